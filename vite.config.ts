@@ -1,0 +1,31 @@
+import { defineConfig } from 'vite';
+import preact from '@preact/preset-vite';
+import path from 'node:path';
+// @ts-expect-error plain ES module without type declarations
+import { loadSettings } from './scripts/settings.mjs';
+
+// HELMARK_SETTINGS picks the settings file (release by default) and
+// HELMARK_DIST_DIR the output folder; the host build sets both.
+const settings = loadSettings();
+const outDir = path.resolve(process.env.HELMARK_DIST_DIR || 'dist');
+
+export default defineConfig({
+  root: 'shell',
+  plugins: [preact()],
+  define: {
+    __DEFAULT_BACK_OFFICE_URL__: JSON.stringify(settings.DEFAULT_BACK_OFFICE_URL),
+    __COMPANY_DOMAIN__: JSON.stringify(settings.COMPANY_DOMAIN),
+    __COMPANY_SITE_URL__: JSON.stringify(settings.COMPANY_SITE_URL),
+  },
+  server: { host: '127.0.0.1', port: 5181, strictPort: true },
+  build: {
+    outDir,
+    emptyOutDir: true,
+    modulePreload: { polyfill: false },
+  },
+  test: {
+    root: '.',
+    include: ['shell/**/*.test.ts', 'shell/**/*.test.tsx'],
+    environment: 'happy-dom',
+  },
+});
