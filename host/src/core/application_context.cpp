@@ -1,0 +1,38 @@
+#include "core/application_context.hpp"
+
+#include <glib.h>
+
+namespace helmark {
+namespace {
+
+bool parsesAsUrl(const std::string& text) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GUri) uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &error);
+  return uri != nullptr;
+}
+
+}  // namespace
+
+std::variant<ApplicationContext, ContextError> buildApplicationContext(const GeneratedBuild& build) {
+  ApplicationContext context;
+  context.settings = build.settings;
+  context.configuration = makeApplicationConfiguration(build.settings);
+  context.assets = &build.assets;
+  context.windowIcon = build.windowIcon;
+
+  auto version = SemanticVersion::parse(context.configuration.version);
+  if (!version) return ContextError{"invalid version \"" + context.configuration.version + "\""};
+  if (!parsesAsUrl(context.configuration.devServerUrl)) {
+    return ContextError{"invalid devServerUrl \"" + context.configuration.devServerUrl + "\""};
+  }
+  context.packageMetadata = PackageMetadata{
+      .name = context.configuration.productName,
+      .version = *version,
+      .authors = "Veltrix",
+      .description = "琪羽SDK客服工作台桌面版",
+      .internalName = "helmark_desktop",
+  };
+  return context;
+}
+
+}  // namespace helmark

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/embedded_asset_set.hpp"
+
+namespace helmark {
+
+struct AssetResponse {
+  std::string resolvedKey;
+  std::vector<std::uint8_t> body;
+  std::string contentType;
+  // The "Content-Security-Policy" header value, for pages only.
+  std::optional<std::string> contentSecurityPolicy;
+};
+
+// Answers a request of the web view to the private origin. Every path
+// resolves: what is not in the set falls back to the shell page.
+AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::optional<std::string>& securityPolicy,
+                                 std::string_view requestPath);
+
+// The policy header for one page: the configured policy with the build's
+// script hashes (and the page's inline-script hashes) added to "script-src".
+std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view policy, std::string_view pageKey,
+                              std::string_view pageText);
+
+// Percent-decodes a request path; invalid UTF-8 becomes U+FFFD.
+std::string decodeRequestPath(std::string_view path);
+
+}  // namespace helmark

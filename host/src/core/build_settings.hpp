@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace helmark {
+
+// The company's addresses, fixed at build time from the shared settings file
+// (already checked by the build before they get here).
+struct BuildSettings {
+  std::string companyDomain;
+  std::string defaultBackOfficeUrl;
+  std::string companySiteUrl;
+  std::string backOfficeHost;
+  std::string apiHost;
+  std::string realtimeHost;
+};
+
+}  // namespace helmark

@@ -1,0 +1,61 @@
+#include <gtk/gtk.h>
+
+#include <iostream>
+#include <string>
+
+#include "platform/gtk/main_window.hpp"
+#include "platform/gtk/private_scheme.hpp"
+#include "platform/gtk/shell_web_view.hpp"
+#include "platform/gtk/test_hooks.hpp"
+#include "platform/host_platform.hpp"
+
+namespace helmark::platform {
+namespace {
+
+struct HostState {
+  const HostBuilder* builder;
+  const ApplicationContext* context;
+  const gtk::TestHooks* hooks;
+  int exitStatus = kExitClosed;
+};
+
+// Runs once the loop is ready: creates the window "main" and loads the shell.
+gboolean createMainWindowWhenReady(gpointer data) {
+  auto& state = *static_cast<HostState*>(data);
+  const WindowDefinition& definition = state.context->configuration.windows.front();
+  std::string error;
+  WebKitWebView* view = gtk::createShellWebView(*state.context, state.hooks, error);
+  if (!view) {
+    std::cerr << "Failed to setup app: " << error << std::endl;
+    state.exitStatus = kExitStartupFailure;
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }
+  GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
+  gtk::applyTestHooksToWindow(state.hooks, window, view);
+  // Closing the only window ends the loop, and with it the process.
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(view, gtk::kShellPageUrl);
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_window_present(window);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int runHost(const HostBuilder& builder, const ApplicationContext& context, int argc, char** argv) {
+  const gtk::TestHooks* hooks = gtk::parseTestHooks(argc, argv);
+  // GTK sees no command-line arguments: the program takes none.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = gdk_get_display_arg_name();
+    std::cerr << "failed to run Veltrix customer service desktop app: cannot open display"
+              << (display ? std::string(": ") + display : std::string()) << std::endl;
+    return kExitStartupFailure;
+  }
+  HostState state{&builder, &context, hooks};
+  g_idle_add(createMainWindowWhenReady, &state);
+  gtk_main();
+  return state.exitStatus;
+}
+
+}  // namespace helmark::platform

@@ -1,0 +1,94 @@
+#include "platform/gtk/shell_web_view.hpp"
+
+#include <filesystem>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/private_scheme.hpp"
+
+namespace helmark::gtk {
+namespace {
+
+// Per-user profile, kept across restarts, so the back office's cookies and
+// storage survive.
+WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identifier) {
+  const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / identifier;
+  const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / identifier;
+  std::error_code ignored;
+  std::filesystem::create_directories(data, ignored);
+  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+                                                           "base-data-directory", (data / "webview").c_str(),
+                                                           "base-cache-directory", (cache / "webview").c_str(),
+                                                           nullptr));
+  webkit_website_data_manager_set_itp_enabled(manager, FALSE);
+  WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager);
+  webkit_cookie_manager_set_persistent_storage(cookies, (data / "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
+  return manager;
+}
+
+// The top window always shows the shell page: a framed page that tries to
+// navigate it elsewhere is stopped before the new page commits.
+void guardTopLevelNavigation(WebKitWebView* view) {
+  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [](WebKitWebView* v, WebKitLoadEvent event) {
+    const char* uri = webkit_web_view_get_uri(v);
+    if (isPrivateOriginUrl(uri)) return;
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+      webkit_web_view_stop_loading(v);
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+      webkit_web_view_load_uri(v, kShellPageUrl);  // last resort: put the shell back
+    }
+  });
+  connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+      view, "decide-policy", [](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        if (isPrivateOriginUrl(uri)) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      });
+  // No error page in place of the shell for a refused top-level load.
+  connectSignal<gboolean(WebKitWebView*, WebKitLoadEvent, gchar*, GError*)>(
+      view, "load-failed", [](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*) -> gboolean {
+        return !isPrivateOriginUrl(uri);
+      });
+}
+
+}  // namespace
+
+WebKitWebView* createShellWebView(const ApplicationContext& context, const TestHooks* hooks, std::string& error) {
+  GObjectPtr<WebKitWebsiteDataManager> dataManager(createPersistentDataManager(context.configuration.identifier));
+  // The view holds the context from here on; it is never released before the process ends.
+  WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(dataManager.get());
+  if (!webContext) {
+    error = "cannot create the web context";
+    return nullptr;
+  }
+  registerPrivateScheme(webContext, context);
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
+                                            "user-content-manager", content.get(),
+                                            "is-controlled-by-automation", testHooksWantAutomation(hooks), nullptr));
+  if (!view) {
+    error = "cannot create the web view";
+    return nullptr;
+  }
+  applyTestHooksToContext(hooks, webContext, view);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  guardTopLevelNavigation(view);
+  connectSignal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+      view, "web-process-terminated", [](WebKitWebView* v, WebKitWebProcessTerminationReason reason) {
+        g_printerr("web process terminated (reason %d); reloading the shell page\n", static_cast<int>(reason));
+        webkit_web_view_load_uri(v, kShellPageUrl);
+      });
+  return view;
+}
+
+}  // namespace helmark::gtk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace helmark::gtk {
+
+// Hooks that only the test flavour of the host carries (WebDriver automation,
+// the test back office's certificate, SIGTERM). The release flavour links a
+// version of these that ignores its arguments and does nothing.
+struct TestHooks;
+
+TestHooks* parseTestHooks(int argc, char** argv);
+bool testHooksWantAutomation(const TestHooks* hooks);
+void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView);
+void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView);
+
+}  // namespace helmark::gtk

@@ -1,0 +1,76 @@
+// Test flavour only: lets WebDriver drive the one web view and makes the test
+// back office's self-made certificate acceptable for its host names.
+//   --automation                  allow a WebDriver session on this process
+//   --test-certificate=PEM        certificate of the test back office
+//   --test-certificate-host=HOST  a host that may present it (repeatable)
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/test_hooks.hpp"
+
+namespace helmark::gtk {
+
+struct TestHooks {
+  bool automation = false;
+  std::string certificateFile;
+  std::vector<std::string> certificateHosts;
+};
+
+TestHooks* parseTestHooks(int argc, char** argv) {
+  static TestHooks hooks;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--automation") hooks.automation = true;
+    else if (argument.rfind("--test-certificate=", 0) == 0) hooks.certificateFile = argument.substr(19);
+    else if (argument.rfind("--test-certificate-host=", 0) == 0) hooks.certificateHosts.push_back(argument.substr(24));
+  }
+  return &hooks;
+}
+
+bool testHooksWantAutomation(const TestHooks* hooks) { return hooks && hooks->automation; }
+
+void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView) {
+  if (!hooks->certificateFile.empty()) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_file(hooks->certificateFile.c_str(), &error);
+    if (!certificate) {
+      g_printerr("test certificate: %s\n", error->message);
+    } else {
+      for (const auto& host : hooks->certificateHosts) {
+        webkit_web_context_allow_tls_certificate_for_host(webContext, certificate, host.c_str());
+      }
+    }
+  }
+  if (hooks->automation) {
+    webkit_web_context_set_automation_allowed(webContext, TRUE);
+    connectSignal<void(WebKitWebContext*, WebKitAutomationSession*)>(
+        webContext, "automation-started", [webView](WebKitWebContext*, WebKitAutomationSession* session) {
+          WebKitApplicationInfo* info = webkit_application_info_new();
+          webkit_application_info_set_name(info, "helmark-desktop-test");
+          webkit_application_info_set_version(info, 1, 0, 0);
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          connectSignal<WebKitWebView*(WebKitAutomationSession*)>(
+              session, "create-web-view", [webView](WebKitAutomationSession*) { return webView; });
+        });
+  }
+}
+
+void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView) {
+  // WebDriver ends its session by closing the view; SIGTERM ends the test host orderly.
+  connectSignal<void(WebKitWebView*)>(webView, "close", [window](WebKitWebView*) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+  });
+  g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(data));
+    return G_SOURCE_REMOVE;
+  }, window);
+  (void)hooks;
+}
+
+}  // namespace helmark::gtk

@@ -1,0 +1,11 @@
+#include "platform/gtk/test_hooks.hpp"
+
+namespace helmark::gtk {
+
+// The release flavour reads no arguments at all.
+TestHooks* parseTestHooks(int, char**) { return nullptr; }
+bool testHooksWantAutomation(const TestHooks*) { return false; }
+void applyTestHooksToContext(const TestHooks*, WebKitWebContext*, WebKitWebView*) {}
+void applyTestHooksToWindow(const TestHooks*, GtkWindow*, WebKitWebView*) {}
+
+}  // namespace helmark::gtk

@@ -1,0 +1,200 @@
+// Build step: turns the checked settings, the shell's build output and the
+// window icon into one generated C++ source that the host compiles in.
+//
+//   embed_assets <settings.json> <dist dir> <icon.ico> <output.cpp>
+//
+// Every file of the dist folder becomes a brotli-compressed entry keyed by
+// "/" + its relative path; every ".js" file gets a "'sha256-<base64>'" source
+// (sorted by file name); every ".html" file gets the hash sources of its
+// inline scripts; the first image of the icon becomes 32x32 RGBA bytes.
+
+#include <brotli/encode.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes brotliCompress(const Bytes& input) {
+  Bytes output(BrotliEncoderMaxCompressedSize(input.size()) + 1024);
+  std::size_t size = output.size();
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
+                             input.data(), &size, output.data())) {
+    throw std::runtime_error("brotli compression failed");
+  }
+  output.resize(size);
+  return output;
+}
+
+std::string sha256Source(const std::string& text) {
+  g_autoptr(GChecksum) checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_autofree char* base64 = g_base64_encode(digest, length);
+  return std::string("'sha256-") + base64 + "'";
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Text content of each <script> element that has any; a plain scan suffices
+// for the pages that this build produces.
+std::vector<std::string> inlineScripts(const std::string& html) {
+  std::vector<std::string> scripts;
+  const std::string folded = lower(html);
+  std::size_t at = 0;
+  while ((at = folded.find("<script", at)) != std::string::npos) {
+    auto open = folded.find('>', at);
+    if (open == std::string::npos) break;
+    auto close = folded.find("</script", open);
+    if (close == std::string::npos) break;
+    std::string content = html.substr(open + 1, close - open - 1);
+    if (!content.empty()) scripts.push_back(content);
+    at = close + 1;
+  }
+  return scripts;
+}
+
+std::uint32_t le32(const Bytes& data, std::size_t at) {
+  return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
+}
+
+// Decodes the first image of an .ico file through gdk-pixbuf's ico loader by
+// handing it a copy of the file that holds only that image.
+Bytes firstIconImageRgba(const fs::path& path) {
+  Bytes ico = readFile(path);
+  if (ico.size() < 22 || ico[0] != 0 || ico[1] != 0 || ico[2] != 1 || ico[3] != 0 || (ico[4] | ico[5] << 8) == 0) {
+    throw std::runtime_error(path.string() + " is not an icon file");
+  }
+  std::uint32_t size = le32(ico, 6 + 8);
+  std::uint32_t offset = le32(ico, 6 + 12);
+  if (static_cast<std::uint64_t>(offset) + size > ico.size()) throw std::runtime_error("truncated icon file");
+  Bytes single(ico.begin(), ico.begin() + 6 + 16);
+  single[4] = 1;
+  single[5] = 0;
+  single[6 + 12] = 22;
+  single[6 + 13] = single[6 + 14] = single[6 + 15] = 0;
+  single.insert(single.end(), ico.begin() + offset, ico.begin() + offset + size);
+
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("ico", &error);
+  if (!loader || !gdk_pixbuf_loader_write(loader, single.data(), single.size(), &error) ||
+      !gdk_pixbuf_loader_close(loader, &error)) {
+    throw std::runtime_error(std::string("cannot decode the icon: ") + (error ? error->message : "unknown error"));
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
+                                                                 : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+  int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
+  if (width != 32 || height != 32 || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
+    throw std::runtime_error("the first icon image must be 32x32 with 8 bits per sample");
+  }
+  Bytes pixels;
+  const guint8* data = gdk_pixbuf_read_pixels(rgba);
+  int stride = gdk_pixbuf_get_rowstride(rgba);
+  for (int row = 0; row < height; ++row) pixels.insert(pixels.end(), data + row * stride, data + row * stride + width * 4);
+  return pixels;
+}
+
+void writeArray(std::ostream& out, const std::string& name, const Bytes& bytes) {
+  out << "alignas(8) const std::uint8_t " << name << "[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) out << (i % 24 == 0 ? "\n" : "") << int(bytes[i]) << ',';
+  out << "\n};\n";
+}
+
+std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  if (argc != 5) {
+    std::cerr << "usage: embed_assets <settings.json> <dist dir> <icon.ico> <output.cpp>\n";
+    return 2;
+  }
+  auto settings = nlohmann::json::parse(readFile(argv[1]));
+  fs::path dist = argv[2];
+  if (!fs::exists(dist / "index.html")) throw std::runtime_error(dist.string() + " holds no index.html");
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dist));
+  }
+  std::sort(files.begin(), files.end());
+
+  std::ostringstream out;
+  out << "// Generated by embed_assets; do not edit.\n#include \"core/generated_build.hpp\"\n\n"
+         "namespace helmark {\nnamespace {\n";
+  std::vector<std::pair<std::string, std::string>> entries;  // key, array name
+  std::vector<std::pair<std::string, std::string>> scriptHashes;  // file name, source
+  std::map<std::string, std::vector<std::string>> pageHashes;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Bytes bytes = readFile(dist / files[i]);
+    std::string key = "/" + files[i].generic_string();
+    std::string name = "asset" + std::to_string(i);
+    writeArray(out, name, brotliCompress(bytes));
+    entries.emplace_back(key, name);
+    std::string text(bytes.begin(), bytes.end());
+    if (files[i].extension() == ".js") scriptHashes.emplace_back(files[i].filename().string(), sha256Source(text));
+    if (files[i].extension() == ".html") {
+      auto& hashes = pageHashes[key];
+      for (const auto& script : inlineScripts(text)) hashes.push_back(sha256Source(script));
+    }
+  }
+  std::stable_sort(scriptHashes.begin(), scriptHashes.end());
+  writeArray(out, "windowIcon", firstIconImageRgba(argv[3]));
+
+  out << "}  // namespace\n\nconst GeneratedBuild& generatedBuild() {\n  static const GeneratedBuild build{\n"
+      << "      .settings = {\n";
+  for (const char* key : {"COMPANY_DOMAIN", "DEFAULT_BACK_OFFICE_URL", "COMPANY_SITE_URL", "BACK_OFFICE_HOST",
+                          "API_HOST", "REALTIME_HOST"}) {
+    out << "          " << quoted(settings.at(key).get<std::string>()) << ",\n";
+  }
+  out << "      },\n      .assets = {\n          .files = {\n";
+  for (const auto& [key, name] : entries) out << "              {" << quoted(key) << ", " << name << "},\n";
+  out << "          },\n          .scriptHashSources = {\n";
+  for (const auto& [file, source] : scriptHashes) out << "              " << quoted(source) << ",\n";
+  out << "          },\n          .inlineScriptHashes = {\n";
+  for (const auto& [page, hashes] : pageHashes) {
+    out << "              {" << quoted(page) << ", {";
+    for (const auto& hash : hashes) out << quoted(hash) << ", ";
+    out << "}},\n";
+  }
+  out << "          },\n      },\n      .windowIcon = {windowIcon},\n  };\n  return build;\n}\n\n}  // namespace helmark\n";
+
+  // Rewrite only on change, so an unchanged shell build does not recompile the host.
+  std::string generated = out.str();
+  fs::path output = argv[4];
+  if (fs::exists(output)) {
+    Bytes old = readFile(output);
+    if (std::string(old.begin(), old.end()) == generated) return 0;
+  }
+  std::ofstream(output, std::ios::binary) << generated;
+  return 0;
+} catch (const std::exception& error) {
+  std::cerr << "embed_assets: " << error.what() << "\n";
+  return 1;
+}
