@@ -1,5 +1,4 @@
-import { render } from 'preact';
 import './styles.css';
-import { App } from './App';
+import { startShell } from './startShell';
 
-render(<App />, document.getElementById('root')!);
+startShell(window, document.getElementById('root')!);

@@ -1,0 +1,188 @@
+// The window chrome: title bar with brand, toolbar and window buttons, and the
+// content frame with the back office, the loading panel and the offline banner.
+import { useEffect, useMemo, useRef } from 'preact/hooks';
+import {
+  Earth,
+  ExternalLink,
+  LoaderCircle,
+  Maximize2,
+  Minus,
+  RefreshCw,
+  WifiOff,
+  X,
+} from 'lucide-preact';
+import { COMPANY_SITE_URL, DEFAULT_BACK_OFFICE_URL, PRODUCT_NAME } from './settings';
+import { openExternalUrl, type WindowCommand, type WindowHandle } from './hostClient';
+import { useShellState, type ShellStore } from './store';
+import type { Shell } from './shell';
+import { ServiceStatusMenu } from './receptionStatus';
+import { NotificationStatusButton } from './notifications';
+
+export const SUBTITLE = `桌面版 · ${new URL(DEFAULT_BACK_OFFICE_URL).hostname}`;
+
+export const DRAG_REGION_ATTRIBUTE = 'data-helmark-drag-region';
+
+const WINDOW_COMMAND_ERRORS: Record<WindowCommand, string> = {
+  startWindowDrag: 'Failed to start window dragging:',
+  minimizeWindow: 'Failed to minimize window:',
+  toggleWindowMaximized: 'Failed to toggle maximize window:',
+  closeWindow: 'Failed to close window:',
+  showWindow: 'Failed to focus desktop window:',
+  unminimizeWindow: 'Failed to focus desktop window:',
+  focusWindow: 'Failed to focus desktop window:',
+};
+
+// Sends a window command without waiting; a failure goes to the console.
+// Outside the host there is no window handle and nothing happens.
+export function runWindowCommand(windowHandle: WindowHandle | null, command: WindowCommand): void {
+  if (windowHandle === null) return;
+  windowHandle.run(command).catch((error: unknown) => console.error(WINDOW_COMMAND_ERRORS[command], error));
+}
+
+// Drag regions. The brand area, the brand text block and the drag space carry
+// the drag-region attribute, so the host's own drag-region script answers a
+// primary-button press whose target is one of those elements: the first press
+// starts a drag, the second press of a double click toggles maximise. The
+// shell's handlers serve every other press inside the regions (presses on the
+// unmarked mark, product name and subtitle, and presses of other buttons) by
+// the same rule, so each press is answered once, by one of the two:
+// - mousedown: a primary press on a marked element is left to the host; the
+//   second press of a double click toggles maximise, any other press drags;
+// - dblclick: on a marked element it is left to the host; if our own second
+//   press already toggled, the event is the end of that same double click and
+//   is ignored; otherwise (a double click that came without a second press)
+//   it toggles.
+export function createDragRegionHandlers(windowHandle: WindowHandle | null) {
+  let secondPressToggled = false;
+  const leftToHost = (target: EventTarget | null) =>
+    target instanceof Element && target.hasAttribute(DRAG_REGION_ATTRIBUTE);
+  return {
+    onMouseDown(event: MouseEvent): void {
+      const primary = event.button === 0;
+      secondPressToggled = false;
+      if (primary && leftToHost(event.target)) return;
+      if (primary && event.detail === 2) {
+        secondPressToggled = true;
+        runWindowCommand(windowHandle, 'toggleWindowMaximized');
+        return;
+      }
+      runWindowCommand(windowHandle, 'startWindowDrag');
+    },
+    onDblClick(event: MouseEvent): void {
+      if (leftToHost(event.target)) return;
+      if (secondPressToggled) {
+        secondPressToggled = false;
+        return;
+      }
+      runWindowCommand(windowHandle, 'toggleWindowMaximized');
+    },
+  };
+}
+
+const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' } as Record<string, string>;
+
+export function App({ shell }: { shell: Shell }) {
+  const state = useShellState(shell.store);
+  const { store, host, windowHandle } = shell;
+  const drag = useMemo(() => createDragRegionHandlers(windowHandle), [windowHandle]);
+  return (
+    <main class={`app-shell app-shell-${state.shellTheme}`}>
+      <header class="titlebar">
+        <section class="brand" {...dragRegion} onMouseDown={drag.onMouseDown} onDblClick={drag.onDblClick}>
+          <span class="brand-mark" aria-hidden="true">
+            Q
+          </span>
+          <div class="brand-copy" {...dragRegion}>
+            <strong>{PRODUCT_NAME}</strong>
+            <span>{SUBTITLE}</span>
+          </div>
+        </section>
+        <div
+          class="titlebar-drag-space"
+          aria-hidden="true"
+          {...dragRegion}
+          onMouseDown={drag.onMouseDown}
+          onDblClick={drag.onDblClick}
+        />
+        <nav class="toolbar" aria-label="窗口工具">
+          <ServiceStatusMenu shell={shell} state={state} />
+          <NotificationStatusButton shell={shell} state={state} />
+          <button type="button" class="tool-button" title="刷新客服后台" onClick={() => store.reloadFrame()}>
+            <RefreshCw size={16} />
+          </button>
+          <button
+            type="button"
+            class="tool-button"
+            title="在浏览器打开"
+            onClick={() => void openExternalUrl(host, store.getState().frameUrl || state.baseUrl)}
+          >
+            <ExternalLink size={16} />
+          </button>
+          <button
+            type="button"
+            class="tool-button"
+            title="公司官网"
+            onClick={() => void openExternalUrl(host, COMPANY_SITE_URL)}
+          >
+            <Earth size={16} />
+          </button>
+        </nav>
+        <section class="window-controls" aria-label="窗口控制">
+          <button
+            type="button"
+            title="最小化"
+            aria-label="最小化"
+            onClick={() => runWindowCommand(windowHandle, 'minimizeWindow')}
+          >
+            <Minus size={16} />
+          </button>
+          <button
+            type="button"
+            title="最大化/还原"
+            aria-label="最大化或还原"
+            onClick={() => runWindowCommand(windowHandle, 'toggleWindowMaximized')}
+          >
+            <Maximize2 size={15} />
+          </button>
+          <button
+            type="button"
+            class="close-button"
+            title="关闭"
+            aria-label="关闭"
+            onClick={() => runWindowCommand(windowHandle, 'closeWindow')}
+          >
+            <X size={16} />
+          </button>
+        </section>
+      </header>
+      <section class="content-frame">
+        {state.loadingVisible && (
+          <div class="loading-panel" role="status">
+            <LoaderCircle size={26} class="spin" />
+            <strong>正在载入客服后台</strong>
+            <span>登录状态、消息提醒和在线客服工作流全部由线上后台控制。</span>
+          </div>
+        )}
+        {!state.isOnline && (
+          <div class="offline-banner">
+            <WifiOff size={16} />
+            当前网络不可用。恢复网络后可点击刷新继续工作。
+          </div>
+        )}
+        <BackOfficeFrame key={state.frameKey} store={store} url={state.frameUrl} />
+      </section>
+    </main>
+  );
+}
+
+// One frame element per `frameKey`: a new key discards the element with the
+// back-office document in it and loads the address afresh.
+function BackOfficeFrame({ store, url }: { store: ShellStore; url: string }) {
+  const frame = useRef<HTMLIFrameElement>(null);
+  useEffect(() => {
+    const element = frame.current;
+    store.attachFrame(element);
+    return () => store.detachFrame(element);
+  }, [store]);
+  return <iframe ref={frame} class="admin-frame" title={PRODUCT_NAME} src={url} onLoad={() => store.frameLoaded()} />;
+}

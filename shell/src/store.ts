@@ -1,0 +1,140 @@
+// The shell's state, held in one place for the life of the page. Components
+// read it through `useShellState`; everything that changes it goes through the
+// named operations below, so each transition is written down exactly once.
+import { useEffect, useState } from 'preact/hooks';
+import type { NotificationPermissionState, ServiceStatus, ServiceToggleResult, ShellTheme } from './types';
+
+export interface ShellState {
+  readonly baseUrl: string;
+  readonly frameUrl: string;
+  readonly frameKey: number;
+  readonly loadingVisible: boolean;
+  readonly isOnline: boolean;
+  readonly shellTheme: ShellTheme;
+  readonly serviceStatus: ServiceStatus | null;
+  readonly statusMenuOpen: boolean;
+  readonly togglePending: boolean;
+  readonly toggleError: string | null;
+  readonly notificationPermission: NotificationPermissionState;
+}
+
+export interface ShellStartValues {
+  baseUrl: string;
+  isOnline: boolean;
+  shellTheme: ShellTheme;
+  desktopHost: boolean;
+}
+
+export function initialShellState(start: ShellStartValues): ShellState {
+  return {
+    baseUrl: start.baseUrl,
+    frameUrl: start.baseUrl,
+    frameKey: 0,
+    loadingVisible: true,
+    isOnline: start.isOnline,
+    shellTheme: start.shellTheme,
+    serviceStatus: null,
+    statusMenuOpen: false,
+    togglePending: false,
+    toggleError: null,
+    notificationPermission: start.desktopHost ? 'needs-permission' : 'unsupported',
+  };
+}
+
+export type ShellStore = ReturnType<typeof createShellStore>;
+
+export function createShellStore(start: ShellStartValues) {
+  let state = initialShellState(start);
+  const listeners = new Set<() => void>();
+  // The frame element is not rendered state: it is registered by the frame
+  // component so that requests can be posted into the back office.
+  let frameElement: HTMLIFrameElement | null = null;
+
+  function update(changes: Partial<ShellState>): void {
+    state = { ...state, ...changes };
+    for (const listener of [...listeners]) listener();
+  }
+
+  return {
+    getState: (): ShellState => state,
+    subscribe(listener: () => void): () => void {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+
+    attachFrame(element: HTMLIFrameElement | null): void {
+      frameElement = element;
+    },
+    detachFrame(element: HTMLIFrameElement | null): void {
+      if (frameElement === element) frameElement = null;
+    },
+    frameWindow(): Window | null {
+      return frameElement?.contentWindow ?? null;
+    },
+
+    // The frame element raised its load event.
+    frameLoaded(): void {
+      if (state.loadingVisible) update({ loadingVisible: false });
+    },
+    // Refresh: a new frame element at the address the shell last gave it.
+    reloadFrame(): void {
+      update({ loadingVisible: true, serviceStatus: null, statusMenuOpen: false, frameKey: state.frameKey + 1 });
+    },
+    // A notification click: the same as a reload, at a new address.
+    showFrameTarget(target: string): void {
+      update({
+        loadingVisible: true,
+        serviceStatus: null,
+        statusMenuOpen: false,
+        frameUrl: target,
+        frameKey: state.frameKey + 1,
+      });
+    },
+    setOnline(isOnline: boolean): void {
+      update(isOnline ? { isOnline } : { isOnline, statusMenuOpen: false });
+    },
+    setTheme(shellTheme: ShellTheme): void {
+      update({ shellTheme });
+    },
+
+    toggleStatusMenu(): void {
+      update({ statusMenuOpen: !state.statusMenuOpen });
+    },
+    // A pause or resume request has been sent to the back office.
+    serviceToggleSent(): void {
+      update({ togglePending: true, toggleError: null, statusMenuOpen: false });
+    },
+    serviceToggleFailed(message: string): void {
+      update({ toggleError: message });
+    },
+    receiveServiceStatus(serviceStatus: ServiceStatus): void {
+      update({ serviceStatus, toggleError: null, togglePending: false });
+    },
+    // Of a successful result only `status` and `servicePaused` are taken over.
+    receiveToggleResult(result: ServiceToggleResult): void {
+      if (!result.ok) {
+        update({ togglePending: false, toggleError: result.error });
+        return;
+      }
+      const held = state.serviceStatus;
+      update({
+        togglePending: false,
+        toggleError: null,
+        serviceStatus: held === null ? null : { ...held, status: result.status, servicePaused: result.servicePaused },
+      });
+    },
+
+    setNotificationPermission(notificationPermission: NotificationPermissionState): void {
+      update({ notificationPermission });
+    },
+  };
+}
+
+export function useShellState(store: ShellStore): ShellState {
+  const [state, setState] = useState(store.getState);
+  useEffect(() => {
+    setState(store.getState());
+    return store.subscribe(() => setState(store.getState()));
+  }, [store]);
+  return state;
+}

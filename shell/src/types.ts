@@ -1,0 +1,23 @@
+// Records shared by the shell's modules.
+
+export type ShellTheme = 'light' | 'dark';
+
+export type ServiceState = 'online' | 'offline' | 'busy';
+
+// The agent's reception state as the back office last reported it.
+export interface ServiceStatus {
+  staffId: string;
+  status: ServiceState;
+  servicePaused: boolean;
+  isActive: boolean;
+  imConnected?: boolean;
+  imConnecting?: boolean;
+  imError?: string | null;
+  connectionUpdatedAt?: string | null;
+}
+
+export type ServiceToggleResult =
+  | { ok: true; status: ServiceState; servicePaused: boolean }
+  | { ok: false; error: string };
+
+export type NotificationPermissionState = 'unsupported' | 'needs-permission' | 'enabled' | 'blocked';
