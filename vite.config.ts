@@ -27,7 +27,7 @@ export default defineConfig({
     root: '.',
     include: ['shell/**/*.test.ts', 'shell/**/*.test.tsx'],
     environment: 'happy-dom',
-    // The back office is never fetched in unit tests; frame loads are simulated.
-    environmentOptions: { happyDOM: { settings: { disableIframePageLoading: true } } },
+    environmentOptions: { happyDOM: { settings: { enableIframePageLoading: true } } },
+    setupFiles: ['shell/src/testSetup.ts'],
   },
 });

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { createFakeHost } from './fakeHost';
 import { startShell } from './startShell';
-import { click, doubleClick, interact, mountShell, press, unmountAll, type Mounted } from './testSupport';
+import { click, commandsOf, doubleClick, interact, mountShell, press, unmountAll, type Mounted } from './testSupport';
 
 vi.mock('./settings');
 
@@ -25,7 +25,9 @@ async function loadFrame(m: Mounted): Promise<void> {
 
 describe('element tree', () => {
   test('title bar and content frame in order, with texts, classes and attributes', async () => {
-    const m = await mountShell();
+    const host = createFakeHost();
+    host.answer('notification|queryNotificationPermission', () => new Promise(() => {}));
+    const m = await mountShell({ host });
     const shell = m.$('main');
     expect(shell.className).toBe('app-shell app-shell-light');
     expect([...shell.children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
@@ -107,7 +109,7 @@ describe('window commands', () => {
     const m = await mountShell({ host });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     await interact(() => click(m.$(selector)));
-    expect(host.calls).toEqual([{ command, args: WINDOW }]);
+    expect(commandsOf(host, 'window')).toEqual([{ command, args: WINDOW }]);
     expect(error).not.toHaveBeenCalled();
 
     host.refuse(command, 'window is gone');
@@ -115,7 +117,7 @@ describe('window commands', () => {
       click(m.$(selector));
       click(m.$(selector));
     });
-    expect(host.commands()).toEqual([command, command, command]);
+    expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([command, command, command]);
     expect(error.mock.calls).toEqual([
       [prefix, 'window is gone'],
       [prefix, 'window is gone'],
@@ -166,8 +168,9 @@ describe('window commands', () => {
         else doubleClick(target);
       }
     });
-    expect(host.calls.map((c) => c.command)).toEqual(expected);
-    expect(host.calls.every((c) => c.args?.label === 'main')).toBe(true);
+    const sent = commandsOf(host, 'window');
+    expect(sent.map((c) => c.command)).toEqual(expected);
+    expect(sent.every((c) => c.args?.label === 'main')).toBe(true);
   });
 
   test('pressing toolbar and window buttons never starts a drag', async () => {
@@ -180,7 +183,7 @@ describe('window commands', () => {
         doubleClick(button);
       }
     });
-    expect(host.commands()).toEqual([]);
+    expect(commandsOf(host, 'window', 'opener')).toEqual([]);
   });
 });
 
@@ -192,7 +195,7 @@ describe('browser tools', () => {
     await interact(() => m.shell.store.showFrameTarget('https://admin.helmark.com/tickets?ticket_id=7'));
     await interact(() => click(m.$('nav .tool-button:nth-of-type(3)')));
     await interact(() => click(m.$('nav .tool-button:nth-of-type(4)')));
-    expect(host.calls).toEqual([
+    expect(commandsOf(host, 'opener')).toEqual([
       { command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/' } },
       { command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/tickets?ticket_id=7' } },
       { command: 'opener|openExternalUrl', args: { url: 'https://www.helmark.com/' } },
@@ -204,7 +207,7 @@ describe('browser tools', () => {
     const m = await mountShell({ host });
     await interact(() => m.shell.store.showFrameTarget(''));
     await interact(() => click(m.$('nav .tool-button:nth-of-type(3)')));
-    expect(host.calls[0]).toEqual({ command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/' } });
+    expect(commandsOf(host, 'opener')).toEqual([{ command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/' } }]);
   });
 });
 

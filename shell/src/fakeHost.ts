@@ -58,3 +58,22 @@ export function createFakeHost(): FakeHost {
     },
   };
 }
+
+// A stand-in for the host's notification shim: the page's Notification object
+// backed by the fake host's notification commands, as the host's shim is.
+export function createNotificationShim(host: HostBridge, initialPermission: NotificationPermission = 'default') {
+  let permission: NotificationPermission = initialPermission;
+  return class FakeNotification {
+    static get permission(): NotificationPermission {
+      return permission;
+    }
+    static async requestPermission(): Promise<NotificationPermission> {
+      const answer = (await host.invoke('notification|requestNotificationPermission')) as string;
+      permission = (answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer) as NotificationPermission;
+      return answer as NotificationPermission;
+    }
+    constructor(title: string, options: Record<string, unknown> = {}) {
+      void host.invoke('notification|showNativeNotification', { options: Object.freeze({ ...options, title }) });
+    }
+  };
+}

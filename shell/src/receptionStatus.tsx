@@ -1,7 +1,98 @@
-// Reception status: the first control of the toolbar.
+// Reception status: the first control of the toolbar. It shows the state the
+// back office last reported and asks the back office to pause or resume; it
+// never changes the state on its own.
+import { ChevronDown, LoaderCircle, Phone, PhoneOff, WifiOff } from 'lucide-preact';
+import { postServiceToggle } from './bridge';
 import type { Shell } from './shell';
 import type { ShellState } from './store';
+import type { ServiceStatus } from './types';
 
-export function ServiceStatusMenu(_props: { shell: Shell; state: ShellState }) {
-  return <div class="service-status-menu" />;
+export interface StatusPresentation {
+  className: 'online' | 'offline' | 'syncing' | 'paused';
+  icon: 'phone' | 'phone-off' | 'wifi-off' | 'loader';
+  label: string;
+  detail: string;
+}
+
+type Row = [condition: (online: boolean, status: ServiceStatus | null) => boolean, presentation: StatusPresentation];
+
+// The first row whose condition holds decides.
+const PRESENTATION: Row[] = [
+  [(online) => !online, { className: 'offline', icon: 'wifi-off', label: '网络离线', detail: '网络恢复后才能同步接待状态。' }],
+  [(_, s) => s === null, { className: 'syncing', icon: 'loader', label: '同步中', detail: '正在读取当前客服接待状态。' }],
+  [(_, s) => s!.isActive === false, { className: 'offline', icon: 'phone-off', label: '账号停用', detail: '当前客服账号已停用，不能接待新访客。' }],
+  [(_, s) => s!.servicePaused === true, { className: 'paused', icon: 'phone-off', label: '暂停接待', detail: '暂停期间不会自动分配新访客，已有会话不受影响。' }],
+  [(_, s) => s!.imConnecting === true, { className: 'syncing', icon: 'loader', label: '消息通道连接中', detail: '后台已打开，正在连接消息通道，连接完成后会同步在线状态。' }],
+  [(_, s) => s!.imConnected === false, { className: 'offline', icon: 'wifi-off', label: '消息通道未连接', detail: '后台已打开，但消息通道未连接或未同步在线状态，当前不会接收新的自动分配。' }],
+  [(_, s) => s!.status === 'online', { className: 'online', icon: 'phone', label: '在线接待', detail: '系统会根据分配规则把新访客分配给你。' }],
+  [(_, s) => s!.status === 'busy', { className: 'offline', icon: 'wifi-off', label: '忙碌中', detail: '当前状态不会接收新的自动分配。' }],
+  [() => true, { className: 'offline', icon: 'wifi-off', label: '未接入接待', detail: '后台已登录，但系统暂未确认消息通道在线，当前不会接收新的自动分配。' }],
+];
+
+export function describeServiceStatus(isOnline: boolean, status: ServiceStatus | null): StatusPresentation {
+  return PRESENTATION.find(([condition]) => condition(isOnline, status))![1];
+}
+
+export const FRAME_NOT_READY = '后台页面还未加载完成，请稍后再试。';
+
+export function isToggleEnabled(state: ShellState): boolean {
+  return state.isOnline && state.serviceStatus !== null && state.serviceStatus.isActive && !state.togglePending;
+}
+
+export function requestServiceToggle(shell: Shell): void {
+  const { store } = shell;
+  const state = store.getState();
+  if (!isToggleEnabled(state)) return;
+  const frameWindow = store.frameWindow();
+  if (frameWindow === null) {
+    store.serviceToggleFailed(FRAME_NOT_READY);
+    return;
+  }
+  const requested = !state.serviceStatus!.servicePaused;
+  store.serviceToggleSent();
+  postServiceToggle(store, frameWindow, requested);
+}
+
+function StatusGlyph({ icon, pending }: { icon: StatusPresentation['icon']; pending: boolean }) {
+  if (pending || icon === 'loader') return <LoaderCircle size={15} class="spin" />;
+  if (icon === 'phone') return <Phone size={15} />;
+  if (icon === 'phone-off') return <PhoneOff size={15} />;
+  return <WifiOff size={15} />;
+}
+
+export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: ShellState }) {
+  const presentation = describeServiceStatus(state.isOnline, state.serviceStatus);
+  const paused = state.serviceStatus?.servicePaused === true;
+  return (
+    <div class="service-status-menu">
+      <button
+        type="button"
+        class={`status service ${presentation.className}`}
+        title="查看或切换接待状态"
+        aria-expanded={state.statusMenuOpen ? 'true' : 'false'}
+        onClick={() => shell.store.toggleStatusMenu()}
+      >
+        <StatusGlyph icon={presentation.icon} pending={state.togglePending} />
+        {presentation.label}
+        <ChevronDown size={13} />
+      </button>
+      {state.statusMenuOpen && (
+        <div class="service-popover" role="menu">
+          <strong>{presentation.label}</strong>
+          <span>{presentation.detail}</span>
+          {state.toggleError !== null && <em>{state.toggleError}</em>}
+          <button type="button" disabled={!isToggleEnabled(state)} onClick={() => requestServiceToggle(shell)}>
+            {state.togglePending ? (
+              <LoaderCircle size={14} class="spin" />
+            ) : paused ? (
+              <Phone size={14} />
+            ) : (
+              <PhoneOff size={14} />
+            )}
+            {paused ? '恢复接待' : '暂停接待'}
+          </button>
+        </div>
+      )}
+    </div>
+  );
 }

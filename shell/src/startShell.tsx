@@ -2,9 +2,11 @@
 // the page-wide listeners and build the chrome into the root element.
 import { render } from 'preact';
 import { normalizeBackOfficeUrl } from './addressRules';
+import { onBridgeMessage } from './bridge';
 import { App } from './chrome';
 import { createWindowHandle, findHostBridge } from './hostClient';
 import type { Shell } from './shell';
+import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
 import { createShellStore } from './store';
 import type { ShellTheme } from './types';
 
@@ -35,12 +37,30 @@ export function startShell(scope: Window, root: Element): RunningShell {
   scope.addEventListener('online', onOnline);
   scope.addEventListener('offline', onOffline);
 
-  return {
-    ...shell,
-    teardown() {
-      scope.removeEventListener('online', onOnline);
-      scope.removeEventListener('offline', onOffline);
-      render(null, root);
-    },
+  // Inside the host only: the permission check (not waited for), the bridge
+  // listener, then the binding to notification clicks.
+  let onMessage: ((event: MessageEvent) => void) | null = null;
+  let unbindNotificationActions = () => {};
+  if (host !== null) {
+    void startPermissionCheck(shell);
+    onMessage = (event) =>
+      onBridgeMessage({ store, notify: (request) => void notifyFromBackOffice(shell, request) }, event);
+    scope.addEventListener('message', onMessage);
+    unbindNotificationActions = bindNotificationActions(shell);
+  }
+
+  let ended = false;
+  const teardown = () => {
+    if (ended) return;
+    ended = true;
+    scope.removeEventListener('pagehide', teardown);
+    scope.removeEventListener('online', onOnline);
+    scope.removeEventListener('offline', onOffline);
+    if (onMessage !== null) scope.removeEventListener('message', onMessage);
+    unbindNotificationActions();
+    render(null, root);
   };
+  scope.addEventListener('pagehide', teardown);
+
+  return { ...shell, teardown };
 }

@@ -2,7 +2,7 @@
 // document, optionally inside a fake desktop host, and drive it.
 import { act } from 'preact/test-utils';
 import { vi } from 'vitest';
-import { createFakeHost, type FakeHost } from './fakeHost';
+import { createFakeHost, createNotificationShim, type FakeHost } from './fakeHost';
 import { startShell, type RunningShell } from './startShell';
 
 export interface MountOptions {
@@ -10,6 +10,8 @@ export interface MountOptions {
   online?: boolean;
   dark?: boolean;
   host?: FakeHost;
+  // Notification.permission as the host's shim reads it at start.
+  notificationPermission?: NotificationPermission;
 }
 
 export interface Mounted {
@@ -26,8 +28,12 @@ let mounted: Mounted[] = [];
 export async function mountShell(options: MountOptions = {}): Promise<Mounted> {
   const desktop = options.desktop ?? true;
   const host = desktop ? (options.host ?? createFakeHost()) : null;
-  if (host) window.__HELMARK_HOST__ = host;
-  else delete window.__HELMARK_HOST__;
+  if (host) {
+    window.__HELMARK_HOST__ = host;
+    vi.stubGlobal('Notification', createNotificationShim(host, options.notificationPermission));
+  } else {
+    delete window.__HELMARK_HOST__;
+  }
   vi.spyOn(window.navigator, 'onLine', 'get').mockReturnValue(options.online ?? true);
   window.matchMedia = vi.fn((query: string) => ({
     matches: query === '(prefers-color-scheme: dark)' && options.dark === true,
@@ -64,6 +70,7 @@ export function unmountAll(): void {
   for (const entry of mounted) entry.unmount();
   mounted = [];
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 }
 
 // Runs an interaction and lets the resulting renders and settled host answers land.
@@ -86,4 +93,9 @@ export function press(element: Element, init: MouseEventInit = {}): void {
 
 export function doubleClick(element: Element): void {
   element.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
+}
+
+// The commands sent to one group of the host, e.g. "window" or "notification".
+export function commandsOf(host: FakeHost, ...groups: string[]) {
+  return host.calls.filter((call) => groups.includes(call.command.split('|')[0]));
 }

@@ -3,53 +3,24 @@
 // folder named by HELMARK_SCREENSHOT_DIR when it is set.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import path from 'node:path';
-import { startBackOffice, gate } from './support/backOffice.mjs';
-import { launchChromium } from './support/browser.mjs';
-import { addFakeHost } from './support/fakeHost.mjs';
-import { buildShell, serveDirectory } from './support/shellBuild.mjs';
+import { gate } from './support/backOffice.mjs';
+import { screenshot, startSession, waitForFrameLoaded } from './support/session.mjs';
 
 const BACK_OFFICE_PAGE = '<!doctype html><meta charset="utf-8"><title>后台</title><body style="margin:0;font:16px sans-serif;padding:24px">测试后台首页</body>';
 
-let build;
-let shellServer;
+let session;
 let backOffice;
-let browser;
+let openShell;
 
 before(async () => {
-  build = buildShell();
-  shellServer = await serveDirectory(build.dir);
-  backOffice = await startBackOffice();
+  session = await startSession();
+  ({ backOffice, openShell } = session);
   backOffice.pages.set('admin.helmark.test/', () => BACK_OFFICE_PAGE);
-  browser = await launchChromium(backOffice.port);
 });
 
 after(async () => {
-  await browser?.close();
-  await backOffice?.close();
-  await shellServer?.close();
-  build?.remove();
+  await session?.close();
 });
-
-async function openShell({ width = 1440, height = 900, colorScheme = 'light', desktop = true } = {}) {
-  const context = await browser.newContext({ viewport: { width, height }, colorScheme, ignoreHTTPSErrors: true });
-  if (desktop) await addFakeHost(context);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(shellServer.url, { waitUntil: 'domcontentloaded' });
-  await page.waitForSelector('main.app-shell');
-  return { context, page, errors };
-}
-
-async function waitForFrameLoaded(page) {
-  await page.waitForSelector('.loading-panel', { state: 'detached' });
-}
-
-async function screenshot(page, name) {
-  const dir = process.env.HELMARK_SCREENSHOT_DIR;
-  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`) });
-}
 
 function box(page, selector) {
   return page.locator(selector).evaluate((e) => {

@@ -1,0 +1,259 @@
+import { describe, expect, test, vi } from 'vitest';
+import {
+  isNotificationMessage,
+  isServiceState,
+  isServiceStatusMessage,
+  isThemeMessage,
+  isToggleResultMessage,
+  onBridgeMessage,
+  postServiceToggle,
+} from './bridge';
+import { createShellStore, type ShellState } from './store';
+import type { ServiceStatus } from './types';
+
+vi.mock('./settings');
+
+const BACK_OFFICE = 'https://admin.helmark.com';
+const STATUS: ServiceStatus = { staffId: 's-1', status: 'online', servicePaused: false, isActive: true };
+
+const theme = (payload: unknown) => ({ type: 'HELMARK_DESKTOP_THEME', payload });
+const status = (payload: unknown) => ({ type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload });
+const result = (payload: unknown) => ({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload });
+const notification = (payload?: unknown) => ({ type: 'HELMARK_DESKTOP_NOTIFICATION', payload });
+const without = (key: string) => Object.fromEntries(Object.entries(STATUS).filter(([k]) => k !== key));
+
+describe('isServiceState', () => {
+  test.each([
+    ['online', true],
+    ['offline', true],
+    ['busy', true],
+    ['Online', false],
+    ['away', false],
+    [' online', false],
+    ['', false],
+    [null, false],
+    [undefined, false],
+    [1, false],
+  ])('%j → %s', (value, expected) => {
+    expect(isServiceState(value)).toBe(expected);
+  });
+});
+
+describe('validators', () => {
+  test.each<[string, unknown, boolean]>([
+    ['light', theme({ theme: 'light' }), true],
+    ['dark', theme({ theme: 'dark' }), true],
+    ['extra fields in payload and envelope', { ...theme({ theme: 'dark', x: 1 }), extra: true }, true],
+    ['"Dark"', theme({ theme: 'Dark' }), false],
+    ['"system"', theme({ theme: 'system' }), false],
+    ['no payload', { type: 'HELMARK_DESKTOP_THEME' }, false],
+    ['null payload', theme(null), false],
+    ['payload as a list', theme(['dark']), false],
+    ['payload as JSON text', theme('{"theme":"dark"}'), false],
+    ['whole message as JSON text', JSON.stringify(theme({ theme: 'dark' })), false],
+    ['type in lower case', { type: 'helmark_desktop_theme', payload: { theme: 'dark' } }, false],
+    ['null data', null, false],
+  ])('theme message: %s', (_name, data, expected) => {
+    expect(isThemeMessage(data)).toBe(expected);
+  });
+
+  test.each<[string, unknown, boolean]>([
+    ['the required fields', status(STATUS), true],
+    ['every field', status({ ...STATUS, imConnected: true, imConnecting: false, imError: 'x', connectionUpdatedAt: '2024-01-01T00:00:00Z' }), true],
+    ['imError null', status({ ...STATUS, imError: null }), true],
+    ['connectionUpdatedAt null', status({ ...STATUS, connectionUpdatedAt: null }), true],
+    ['connectionUpdatedAt that is no date', status({ ...STATUS, connectionUpdatedAt: 'yesterday-ish' }), true],
+    ['fields explicitly undefined count as absent', status({ ...STATUS, imConnected: undefined, imError: undefined }), true],
+    ['staffId with spaces around', status({ ...STATUS, staffId: '  s-1 ' }), true],
+    ['extra fields', status({ ...STATUS, avatar: 'x.png' }), true],
+    ['busy', status({ ...STATUS, status: 'busy' }), true],
+    ['JSON text instead of a record', JSON.stringify(status(STATUS)), false],
+    ['payload as JSON text', status(JSON.stringify(STATUS)), false],
+    ['white-space staffId', status({ ...STATUS, staffId: ' \u3000\n' }), false],
+    ['empty staffId', status({ ...STATUS, staffId: '' }), false],
+    ['numeric staffId', status({ ...STATUS, staffId: 7 }), false],
+    ['status "away"', status({ ...STATUS, status: 'away' }), false],
+    ['status "Online"', status({ ...STATUS, status: 'Online' }), false],
+    ['absent status', status(without('status')), false],
+    ['servicePaused as text', status({ ...STATUS, servicePaused: 'false' }), false],
+    ['absent servicePaused', status(without('servicePaused')), false],
+    ['absent isActive', status(without('isActive')), false],
+    ['isActive as number', status({ ...STATUS, isActive: 1 }), false],
+    ['null imConnected', status({ ...STATUS, imConnected: null }), false],
+    ['null imConnecting', status({ ...STATUS, imConnecting: null }), false],
+    ['imConnected as text', status({ ...STATUS, imConnected: 'true' }), false],
+    ['imError as number', status({ ...STATUS, imError: 500 }), false],
+    ['connectionUpdatedAt as number', status({ ...STATUS, connectionUpdatedAt: 1700000000 }), false],
+    ['no payload', { type: 'HELMARK_DESKTOP_SERVICE_STATUS' }, false],
+    ['wrong type case', { type: 'HELMARK_DESKTOP_Service_STATUS', payload: STATUS }, false],
+  ])('status message: %s', (_name, data, expected) => {
+    expect(isServiceStatusMessage(data)).toBe(expected);
+  });
+
+  test.each<[string, unknown, boolean]>([
+    ['success', result({ ok: true, status: 'online', servicePaused: true }), true],
+    ['failure', result({ ok: false, error: '暂停失败' }), true],
+    ['failure with spaces around the error', result({ ok: false, error: '  x  ' }), true],
+    ['success that also carries an error', result({ ok: true, status: 'busy', servicePaused: false, error: 'x' }), true],
+    ['failure that also carries status and servicePaused', result({ ok: false, error: 'x', status: 'nope', servicePaused: 3 }), true],
+    ['ok as the text "true"', result({ ok: 'true', status: 'online', servicePaused: true }), false],
+    ['ok as a number', result({ ok: 1, status: 'online', servicePaused: true }), false],
+    ['ok absent', result({ status: 'online', servicePaused: true }), false],
+    ['success without servicePaused', result({ ok: true, status: 'online' }), false],
+    ['success with a wrong status', result({ ok: true, status: 'away', servicePaused: true }), false],
+    ['failure with a blank error', result({ ok: false, error: ' \t' }), false],
+    ['failure without an error', result({ ok: false }), false],
+    ['failure with a numeric error', result({ ok: false, error: 500 }), false],
+    ['null payload', result(null), false],
+  ])('toggle result: %s', (_name, data, expected) => {
+    expect(isToggleResultMessage(data)).toBe(expected);
+  });
+
+  test.each<[string, unknown, boolean]>([
+    ['with a payload', notification({ title: 'x' }), true],
+    ['without a payload', { type: 'HELMARK_DESKTOP_NOTIFICATION' }, true],
+    ['with a payload that is not a record', notification(42), true],
+    ['JSON text', JSON.stringify(notification({})), false],
+    ['another type', theme({}), false],
+  ])('notification message: %s', (_name, data, expected) => {
+    expect(isNotificationMessage(data)).toBe(expected);
+  });
+});
+
+function setup() {
+  const store = createShellStore({ baseUrl: `${BACK_OFFICE}/`, isOnline: true, shellTheme: 'light', desktopHost: true });
+  const notify = vi.fn();
+  const send = (data: unknown, origin = BACK_OFFICE) => onBridgeMessage({ store, notify }, { origin, data });
+  return { store, notify, send };
+}
+
+describe('onBridgeMessage', () => {
+  test.each([
+    ['the back office', BACK_OFFICE, 'dark'],
+    ['another https subdomain', 'https://im.helmark.com', 'dark'],
+    ['the company domain with a port', 'https://helmark.com:8443', 'dark'],
+    ['http', 'http://admin.helmark.com', 'light'],
+    ['the opaque origin', 'null', 'light'],
+    ['another host', 'https://admin.helmark.com.evil.net', 'light'],
+    ['an empty origin', '', 'light'],
+  ])('a theme message from %s', (_name, origin, expected) => {
+    const { store, send } = setup();
+    send(theme({ theme: 'dark' }), origin);
+    expect(store.getState().shellTheme).toBe(expected);
+  });
+
+  test.each<[string, unknown, string]>([
+    ['untrusted origin', status(STATUS), 'https://evil.example'],
+    ['JSON text', JSON.stringify(status(STATUS)), BACK_OFFICE],
+    ['unknown type', { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused: true } }, BACK_OFFICE],
+    ['broken status', status({ ...STATUS, imConnected: null }), BACK_OFFICE],
+    ['broken toggle result', result({ ok: 'true', status: 'online', servicePaused: true }), BACK_OFFICE],
+    ['toggle result with a blank error', result({ ok: false, error: '' }), BACK_OFFICE],
+    ['a notification from an untrusted origin', notification({}), 'http://admin.helmark.com'],
+    ['a list', [theme({ theme: 'dark' })], BACK_OFFICE],
+    ['null', null, BACK_OFFICE],
+  ])('a rejected message (%s) changes nothing, logs nothing, hands nothing on', (_name, data, origin) => {
+    const { store, notify, send } = setup();
+    store.receiveServiceStatus({ ...STATUS, servicePaused: true });
+    store.serviceToggleSent();
+    const before: ShellState = store.getState();
+    const log = vi.spyOn(console, 'error');
+    const warn = vi.spyOn(console, 'warn');
+    const info = vi.spyOn(console, 'log');
+    send(data, origin);
+    expect(store.getState()).toBe(before);
+    expect(notify).not.toHaveBeenCalled();
+    expect([log, warn, info].map((spy) => spy.mock.calls.length)).toEqual([0, 0, 0]);
+    vi.restoreAllMocks();
+  });
+
+  test('a status message replaces the held status whole and ends a pending request', () => {
+    const { store, send } = setup();
+    send(status({ ...STATUS, imConnected: false, imError: 'down', extra: 1 }));
+    store.serviceToggleSent();
+    store.serviceToggleFailed('x');
+    send(status({ staffId: 's-2', status: 'busy', servicePaused: true, isActive: false }));
+    expect(store.getState()).toMatchObject({
+      serviceStatus: { staffId: 's-2', status: 'busy', servicePaused: true, isActive: false },
+      togglePending: false,
+      toggleError: null,
+    });
+    expect(store.getState().serviceStatus).not.toHaveProperty('imConnected');
+    expect(store.getState().serviceStatus).not.toHaveProperty('extra');
+  });
+
+  test('a successful result merges only status and servicePaused', () => {
+    const { store, send } = setup();
+    const held = { ...STATUS, imConnected: true, imConnecting: false, imError: null, connectionUpdatedAt: 't' };
+    send(status(held));
+    store.serviceToggleSent();
+    send(result({ ok: true, status: 'busy', servicePaused: true, isActive: false, staffId: 'other', error: 'ignored' }));
+    expect(store.getState()).toMatchObject({ togglePending: false, toggleError: null });
+    expect(store.getState().serviceStatus).toEqual({ ...held, status: 'busy', servicePaused: true });
+  });
+
+  test('a successful result while no status is held clears pending and error and holds no status', () => {
+    const { store, send } = setup();
+    store.serviceToggleSent();
+    store.serviceToggleFailed('x');
+    send(result({ ok: true, status: 'online', servicePaused: false }));
+    expect(store.getState()).toMatchObject({ serviceStatus: null, togglePending: false, toggleError: null });
+  });
+
+  test('a failed result keeps the status and shows the error exactly as sent', () => {
+    const { store, send } = setup();
+    send(status(STATUS));
+    store.serviceToggleSent();
+    send(result({ ok: false, error: '  暂停失败：请稍后  ', status: 'busy', servicePaused: true }));
+    expect(store.getState()).toMatchObject({ serviceStatus: STATUS, togglePending: false, toggleError: '  暂停失败：请稍后  ' });
+  });
+
+  test('a result nobody asked for is still taken', () => {
+    const { store, send } = setup();
+    send(status(STATUS));
+    send(result({ ok: true, status: 'online', servicePaused: true }));
+    expect(store.getState().serviceStatus).toEqual({ ...STATUS, servicePaused: true });
+  });
+
+  test('messages are applied in order: the merge starts from the latest status', () => {
+    const { store, send } = setup();
+    send(status(STATUS));
+    send(status({ ...STATUS, staffId: 's-9', isActive: false }));
+    send(result({ ok: true, status: 'busy', servicePaused: true }));
+    send(theme({ theme: 'dark' }));
+    expect(store.getState()).toMatchObject({
+      shellTheme: 'dark',
+      serviceStatus: { staffId: 's-9', isActive: false, status: 'busy', servicePaused: true },
+    });
+  });
+
+  test.each<[string, unknown, unknown]>([
+    ['a record payload', notification({ title: 'T', ticketId: 7 }), { title: 'T', ticketId: 7 }],
+    ['no payload', { type: 'HELMARK_DESKTOP_NOTIFICATION' }, {}],
+    ['null', notification(null), {}],
+    ['a boolean', notification(true), {}],
+    ['a number', notification(3), {}],
+    ['a text', notification('hello'), {}],
+    ['a list', notification([{ title: 'T' }]), {}],
+  ])('a notification message with %s hands on a request', (_name, data, request) => {
+    const { store, notify, send } = setup();
+    const before = store.getState();
+    send(data);
+    expect(notify.mock.calls).toEqual([[request]]);
+    expect(store.getState()).toBe(before);
+  });
+});
+
+describe('postServiceToggle', () => {
+  test.each([
+    ['the frame address', 'https://admin.helmark.com/tickets?ticket_id=1', true, 'https://admin.helmark.com'],
+    ['a trusted subdomain the frame was sent to', 'https://help.helmark.com:8443/x', false, 'https://help.helmark.com:8443'],
+    ['the base address when the frame address is empty', '', true, 'https://admin.helmark.com'],
+  ])('posts the request to the origin of %s', (_name, frameUrl, servicePaused, origin) => {
+    const store = createShellStore({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: true });
+    store.showFrameTarget(frameUrl);
+    const postMessage = vi.fn();
+    postServiceToggle(store, { postMessage } as unknown as Window, servicePaused);
+    expect(postMessage.mock.calls).toEqual([[{ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused } }, origin]]);
+  });
+});
