@@ -247,18 +247,14 @@ describe('themes', () => {
 
 describe('outside the desktop host', () => {
   test('the page renders and frames the back office; opening in the browser fails unhandled', async () => {
-    const { context, page, errors } = await openShell({ desktop: false });
+    const { context, page } = await openShell({ desktop: false });
     await waitForFrameLoaded(page);
     assert.equal(await page.locator('nav > .status.native').textContent(), '通知不可用');
     const frame = page.frameLocator('.admin-frame');
     assert.equal(await frame.locator('body').textContent(), '测试后台首页');
+    const uncaught = page.waitForEvent('pageerror');
     await page.click('nav .tool-button:nth-of-type(3)');
-    await expectEventually(() => errors.some((e) => e.includes('openExternalUrl')));
+    assert.match((await uncaught).message, /openExternalUrl/);
     await context.close();
   });
 });
-
-async function expectEventually(condition) {
-  for (let i = 0; i < 200 && !condition(); i++) await new Promise((resolve) => setImmediate(resolve));
-  assert.ok(condition());
-}
