@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the shell's unit and browser tests,
+# the host's unit tests, and the end-to-end tests of the real host under a
+# private X server, window manager and session bus, all stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/install-deps.sh
+
+echo "== shell: typecheck, unit tests, build, browser tests"
+npm run typecheck
+npm run test:unit
+npm run build
+npm run test:browser
+
+echo "== host: build"
+cmake -S host -B build/test -DCMAKE_BUILD_TYPE=Debug -DHELMARK_BUILD_TESTS=ON >/dev/null
+cmake --build build/test -j"$(nproc)"
+
+echo "== host: unit tests"
+ctest --test-dir build/test --output-on-failure
+
+echo "== host: end-to-end tests"
+export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
+export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
+exec tests/e2e/run-e2e.sh

@@ -1,0 +1,71 @@
+// The persistent profile and recovery from a crashed web process.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { WebDriverSession, freshProfile, launchHost, certificateArgs } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { waitFor } from './support/wait.mjs';
+
+let backOffice;
+
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', (request, response) => {
+    const headers = { 'content-type': 'text/html; charset=utf-8' };
+    if (!(request.headers.cookie || '').includes('server_session=')) {
+      headers['set-cookie'] = 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None';
+    }
+    response.writeHead(200, headers);
+    response.end(`<!doctype html><title>back office</title><script>
+      document.cookie = 'script_pref=p1; Max-Age=86400; Path=/; Secure; SameSite=None';
+    </script>`);
+  });
+});
+
+after(async () => backOffice?.close());
+
+const frameRequests = () => backOffice.requests.filter((r) => r.host === 'admin.helmark.test' && r.path === '/');
+
+test('the back office keeps its cookies across a restart of the host', async () => {
+  const profile = freshProfile();
+  const first = await WebDriverSession.start({ profile });
+  try {
+    await waitFor('the first frame load', () => frameRequests().length >= 1);
+    // The script cookie is visible in the frame once its script has run.
+    await first.switchToFrame(0);
+    await waitFor('the script cookie', () => first.execute('return document.cookie.includes("script_pref=p1")'));
+    await first.switchToFrame(null);
+  } finally {
+    await first.close();
+  }
+
+  const before = frameRequests().length;
+  const second = await WebDriverSession.start({ profile });
+  try {
+    const request = await waitFor('the frame load after the restart', () => frameRequests()[before]);
+    assert.match(request.cookie, /server_session=s1/);
+    assert.match(request.cookie, /script_pref=p1/);
+  } finally {
+    await second.close();
+  }
+});
+
+test('a crashed web process is replaced and the shell page comes back', async () => {
+  const initial = frameRequests().length;
+  const host = launchHost({ args: certificateArgs() });
+  try {
+    await waitFor('the first frame load', () => frameRequests().length > initial);
+    const before = frameRequests().length;
+    const children = () => execFileSync('pgrep', ['-P', String(host.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
+      .trim().split('\n').map(Number);
+    const crashed = await waitFor('the web process', children);
+    for (const pid of crashed) process.kill(pid, 'SIGKILL');
+    // The reloaded shell page frames the back office again, in a new web process.
+    await waitFor('the frame to load again', () => frameRequests().length > before, { timeout: 20000 });
+    assert.ok(children().every((pid) => !crashed.includes(pid)));
+    assert.equal(host.child.exitCode, null, 'the host keeps running');
+  } finally {
+    host.child.kill('SIGTERM');
+    await host.exited;
+  }
+});

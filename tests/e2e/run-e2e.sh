@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests of the real host: a private X server with a window
+# manager, a private session bus, and a mount namespace whose /etc/hosts sends
+# the test company's host names to the test back office on 127.0.0.2.
+# Everything started here is stopped on exit.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+: "${HELMARK_HOST_BINARY:?set HELMARK_HOST_BINARY to the test flavour of the host}"
+
+work=$(mktemp -d /tmp/helmark-e2e.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Test certificate for the test company's hosts and one foreign host.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=helmark.test" \
+  -addext "subjectAltName=DNS:helmark.test,DNS:*.helmark.test,DNS:other.test,DNS:*.other.test" \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+cat >"$work/hosts" <<HOSTS
+127.0.0.1 localhost
+127.0.0.2 helmark.test admin.helmark.test www.helmark.test api.helmark.test ws.helmark.test
+127.0.0.2 other.test evil.other.test
+HOSTS
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMARK_E2E_WORK="$work"
+
+status=0
+dbus-run-session -- unshare -m -- sh -c 'mount --bind "$1" /etc/hosts && shift && exec "$@"' sh "$work/hosts" \
+  node --test --test-concurrency=1 tests/e2e/ || status=$?
+exit $status

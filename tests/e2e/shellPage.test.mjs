@@ -1,0 +1,100 @@
+// The shell page inside the real host: served from the private origin under
+// its content-security policy, and never navigated away from.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { WebDriverSession } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { waitFor } from './support/wait.mjs';
+
+let backOffice;
+let session;
+
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title><p id="ready">ready</p>');
+  for (const address of ['https://admin.helmark.test*', 'https://www.helmark.test*', 'https://helmark.test*',
+    'https://other.test*', 'http://admin.helmark.test*']) {
+    backOffice.page(address, '<!doctype html><title>framed</title>');
+  }
+  session = await WebDriverSession.start();
+  await waitFor('the shell page', () => session.execute('return document.readyState === "complete" && location.href'));
+});
+
+after(async () => {
+  await session?.close();
+  await backOffice?.close();
+});
+
+test('the shell page comes from the private origin and frames the back office', async () => {
+  const page = await session.execute(
+    'return { href: location.href, title: document.title, lang: document.documentElement.lang,' +
+      ' frames: [...document.querySelectorAll("iframe")].map((f) => f.src) }',
+  );
+  assert.equal(page.href, 'helmark://localhost/');
+  assert.equal(page.title, '琪羽SDK客服工作台');
+  assert.equal(page.lang, 'zh-CN');
+  assert.deepEqual(page.frames, ['https://admin.helmark.test/']);
+  await waitFor('the back office request', () => backOffice.requested('https://admin.helmark.test/'));
+});
+
+test('the policy lets the frame load only https pages of the company subdomains', async () => {
+  const cases = [
+    { src: 'https://admin.helmark.test/frame-ok', loads: true },
+    { src: 'https://www.helmark.test/frame-sub', loads: true },
+    { src: 'http://admin.helmark.test/frame-http', loads: false },
+    { src: 'https://helmark.test/frame-bare', loads: false },
+    { src: 'https://other.test/frame-foreign', loads: false },
+  ];
+  await session.execute(`
+    window.__violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.blockedURI));
+    for (const src of arguments[0]) {
+      const frame = document.createElement('iframe');
+      frame.src = src;
+      document.body.appendChild(frame);
+    }`, cases.map((c) => c.src));
+  for (const c of cases.filter((c) => c.loads)) {
+    await waitFor(`a request for ${c.src}`, () => backOffice.requested(c.src));
+  }
+  const blocked = cases.filter((c) => !c.loads).map((c) => c.src);
+  const violations = await waitFor('the refusals', async () => {
+    const seen = await session.execute('return window.__violations');
+    return blocked.every((src) => seen.some((uri) => src.startsWith(uri))) && seen;
+  });
+  for (const src of blocked) assert.ok(!backOffice.requested(src), `${src} must not be requested`);
+  assert.equal(violations.length, blocked.length);
+});
+
+test('the policy refuses connections and scripts from elsewhere', async () => {
+  const outcome = await session.executeAsync(`
+    const done = arguments[arguments.length - 1];
+    const results = {};
+    fetch('https://other.test/data').then(() => (results.foreignFetch = 'allowed'), () => (results.foreignFetch = 'refused'))
+      .then(() => { try { eval('1'); results.eval = 'allowed'; } catch { results.eval = 'refused'; } })
+      .then(() => done(results));`);
+  assert.deepEqual(outcome, { foreignFetch: 'refused', eval: 'refused' });
+  assert.ok(!backOffice.requested('https://other.test/data'));
+});
+
+test('a framed page cannot navigate the top window away from the shell', async () => {
+  await session.execute('window.__shellMarker = "still here"');
+  backOffice.page('https://admin.helmark.test/hostile-top', `<!doctype html><script>
+    for (const target of ['https://other.test/taken', 'https://admin.helmark.test/taken', 'about:blank']) {
+      try { top.location.href = target; } catch (e) {}
+    }
+    try { top.location.replace('https://other.test/replaced'); } catch (e) {}
+    setTimeout(() => { new Image().src = '/hostile-done'; }, 100);
+  </script>`);
+  await session.execute(`
+    const frame = document.createElement('iframe');
+    frame.src = 'https://admin.helmark.test/hostile-top';
+    document.body.appendChild(frame);`);
+  await waitFor('the hostile page to load', () => backOffice.requested('https://admin.helmark.test/hostile-top'));
+  // The page reports through the network once every attempt has been made.
+  await waitFor('the hostile page to finish', () => backOffice.requested('https://admin.helmark.test/hostile-done'));
+  const page = await waitFor('the shell to answer', () =>
+    session.execute('return { href: location.href, marker: window.__shellMarker }'));
+  assert.deepEqual(page, { href: 'helmark://localhost/', marker: 'still here' });
+  assert.ok(!backOffice.requested('https://other.test/taken'));
+  assert.ok(!backOffice.requested('https://other.test/replaced'));
+});

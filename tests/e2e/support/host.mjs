@@ -1,0 +1,148 @@
+// Starting the real host: directly as a process, or under a WebDriver session
+// (WebKitWebDriver) that can read and drive the shell page.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import net from 'node:net';
+import { waitFor } from './wait.mjs';
+
+export const HOST_BINARY = process.env.HELMARK_HOST_BINARY;
+export const RELEASE_BINARY = process.env.HELMARK_RELEASE_BINARY;
+const TEST_HOSTS = ['helmark.test', 'admin.helmark.test', 'www.helmark.test', 'api.helmark.test', 'ws.helmark.test', 'other.test', 'evil.other.test'];
+
+export function certificateArgs() {
+  return [`--test-certificate=${process.env.HELMARK_TEST_CERT}`, ...TEST_HOSTS.map((h) => `--test-certificate-host=${h}`)];
+}
+
+// A fresh per-user data directory, so each test starts with an empty profile.
+export function freshProfile() {
+  return mkdtempSync(path.join(tmpdir(), 'helmark-profile-'));
+}
+
+export function hostEnvironment(profile, extra = {}) {
+  return { ...process.env, XDG_DATA_HOME: profile, XDG_CACHE_HOME: path.join(profile, 'cache'), ...extra };
+}
+
+// Runs the host as a plain process; resolves `exited` with { code, signal, stderr }.
+export function launchHost({ binary = HOST_BINARY, args = [], env } = {}) {
+  const child = spawn(binary, args, { env: env ?? hostEnvironment(freshProfile()), stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  child.stdout.resume();
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal, stderr })));
+  return { child, exited, stderr: () => stderr };
+}
+
+async function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export class WebDriverSession {
+  static async start({ binary = HOST_BINARY, profile = freshProfile(), args = certificateArgs(), timeout = 60000 } = {}) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: hostEnvironment(profile),
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    driver.stderr.resume();
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor('WebDriver to listen', () => fetch(`${base}/status`).then((r) => r.ok));
+    const stopDriver = async () => {
+      try {
+        execFileSync('pkill', ['-TERM', '-P', String(driver.pid)]);
+      } catch {
+        /* no children */
+      }
+      driver.kill();
+    };
+    let response;
+    try {
+      response = await fetch(`${base}/session`, {
+      signal: AbortSignal.timeout(timeout),
+      method: 'POST',
+      body: JSON.stringify({
+        capabilities: {
+          alwaysMatch: {
+            acceptInsecureCerts: false,
+            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+          },
+        },
+      }),
+      });
+    } catch (error) {
+      await stopDriver();
+      throw new Error(`session not created: ${error.message}`);
+    }
+    const body = await response.json();
+    if (!response.ok) {
+      await stopDriver();
+      throw new Error(`session not created: ${JSON.stringify(body.value)}`);
+    }
+    const session = new WebDriverSession(driver, `${base}/session/${body.value.sessionId}`, profile);
+    return session;
+  }
+
+  constructor(driver, url, profile) {
+    this.driver = driver;
+    this.url = url;
+    this.profile = profile;
+  }
+
+  async command(method, route, body) {
+    const response = await fetch(`${this.url}${route}`, {
+      method,
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${route}: ${JSON.stringify(json.value)}`);
+    return json.value;
+  }
+
+  execute(script, ...args) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  executeAsync(script, ...args) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Switches script execution into the inline frame (index) or back to the top (null).
+  switchToFrame(id) {
+    return this.command('POST', '/frame', { id });
+  }
+
+  // The pid of the host process under this session (the driver's child).
+  hostPid() {
+    const out = execFileSync('pgrep', ['-P', String(this.driver.pid)], { encoding: 'utf8' }).trim();
+    return Number(out.split('\n')[0]);
+  }
+
+  async close() {
+    let host;
+    try {
+      host = this.hostPid();
+    } catch {
+      /* already gone */
+    }
+    try {
+      await this.command('DELETE', '');
+    } catch {
+      /* the host may already be gone */
+    }
+    if (host) {
+      try {
+        process.kill(host, 'SIGTERM');
+      } catch {
+        /* exited with the session */
+      }
+    }
+    this.driver.kill();
+    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.on('exit', resolve)));
+  }
+}

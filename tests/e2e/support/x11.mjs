@@ -1,0 +1,38 @@
+// Reading the host window as the X server and window manager see it.
+import { execFileSync } from 'node:child_process';
+import { waitFor } from './wait.mjs';
+
+const run = (command, args) => execFileSync(command, args, { encoding: 'utf8' });
+
+export const PRODUCT_NAME = '琪羽SDK客服工作台';
+
+// The window id of the host's top-level window, found by its title.
+export async function findWindow(title = PRODUCT_NAME) {
+  return waitFor(`a window titled ${title}`, () => {
+    try {
+      return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).trim().split('\n')[0];
+    } catch {
+      return undefined;
+    }
+  });
+}
+
+export function geometry(windowId) {
+  const info = run('xwininfo', ['-id', windowId]);
+  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
+  return {
+    x: field('Absolute upper-left X'),
+    y: field('Absolute upper-left Y'),
+    width: field('Width'),
+    height: field('Height'),
+    mapState: /Map State: (\w+)/.exec(info)[1],
+  };
+}
+
+export function property(windowId, name) {
+  return run('xprop', ['-id', windowId, name]);
+}
+
+export function netWmState(windowId) {
+  return property(windowId, '_NET_WM_STATE');
+}
