@@ -1,0 +1,23 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+namespace helmark {
+
+// The answer to one host command: a result value or an error text.
+struct CommandResult {
+  bool ok = true;
+  nlohmann::json value;  // null when the command answers with nothing
+  std::string error;
+
+  static CommandResult success(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
+  static CommandResult failure(std::string error) { return {false, nullptr, std::move(error)}; }
+};
+
+// Commands answer asynchronously, always on the UI thread.
+using CommandReply = std::function<void(CommandResult)>;
+
+}  // namespace helmark

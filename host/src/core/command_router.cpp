@@ -1,0 +1,84 @@
+#include "core/command_router.hpp"
+
+namespace helmark {
+namespace {
+
+constexpr std::size_t kMaxMessageBytes = 1 << 20;
+
+std::string fullName(std::string_view group, const std::string& command) {
+  return std::string(group) + "|" + command;
+}
+
+}  // namespace
+
+std::variant<BridgeRequest, std::string> parseBridgeRequest(std::string_view text) {
+  if (text.size() > kMaxMessageBytes) return std::string("message too large");
+  auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded() || !message.is_object()) return std::string("malformed message");
+  auto command = message.find("command");
+  if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {
+    return std::string("malformed message: command must be a non-empty text");
+  }
+  BridgeRequest request{command->get<std::string>()};
+  if (auto args = message.find("args"); args != message.end() && !args->is_null()) {
+    if (!args->is_object()) return std::string("malformed message: args must be a record");
+    request.args = *args;
+  }
+  return request;
+}
+
+void CommandRouter::dispatch(const CommandOrigin& origin, std::string_view messageText, CommandReply reply) const {
+  auto parsed = parseBridgeRequest(messageText);
+  if (auto* error = std::get_if<std::string>(&parsed)) return reply(CommandResult::failure(*error));
+  const auto& request = std::get<BridgeRequest>(parsed);
+  if (auto refusal = checkCommandAccess(capability_, origin, request.command)) {
+    return reply(CommandResult::failure(*refusal));
+  }
+  auto name = splitCommandName(request.command);
+  auto group = groups_.find(name.group);
+  if (group == groups_.end()) return reply(CommandResult::failure(notFoundError(request.command)));
+  group->second(name.command, request.args, std::move(reply));
+}
+
+CommandRouter::GroupHandler windowCommandHandler(WindowControls& window) {
+  return [&window](const std::string& command, const nlohmann::json& args, CommandReply reply) {
+    // A label names the target window; without one the sender's window is meant.
+    if (auto label = args.find("label"); label != args.end()) {
+      if (!label->is_string()) return reply(CommandResult::failure("invalid window label"));
+      if (label->get_ref<const std::string&>() != "main") {
+        return reply(CommandResult::failure("window not found: " + label->get<std::string>()));
+      }
+    }
+    if (command == "minimizeWindow") return reply(window.minimize());
+    if (command == "toggleWindowMaximized") return reply(window.toggleMaximize());
+    if (command == "dragRegionToggleMaximized") {
+      return reply(window.isResizable() ? window.toggleMaximize() : CommandResult::success());
+    }
+    if (command == "closeWindow") return reply(window.close());
+    if (command == "startWindowDrag") return reply(window.startDrag());
+    if (command == "showWindow") return reply(window.show());
+    if (command == "unminimizeWindow") return reply(window.unminimize());
+    if (command == "focusWindow") return reply(window.focus());
+    reply(CommandResult::failure(notFoundError(fullName("window", command))));
+  };
+}
+
+CommandRouter::GroupHandler urlOpenerCommandHandler(const ShellCapability& capability,
+                                                     std::function<void(const std::string&, CommandReply)> launch) {
+  return [&capability, launch = std::move(launch)](const std::string& command, const nlohmann::json& args,
+                                                   CommandReply reply) {
+    if (command != "openExternalUrl") return reply(CommandResult::failure(notFoundError(fullName("opener", command))));
+    auto url = args.find("url");
+    if (url == args.end() || !url->is_string()) return reply(CommandResult::failure("invalid url argument"));
+    const auto& address = url->get_ref<const std::string&>();
+    if (auto refusal = checkUrlOpenerScope(capability, address)) return reply(CommandResult::failure(*refusal));
+    // Naming another program to open the address with is not offered: only
+    // the user's default handler is ever started.
+    if (auto with = args.find("with"); with != args.end() && !with->is_null()) {
+      return reply(CommandResult::failure("opening with another program is not supported"));
+    }
+    launch(address, std::move(reply));
+  };
+}
+
+}  // namespace helmark

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/command_check.hpp"
+#include "core/command_router.hpp"
+#include "core/shell_capability.hpp"
+
+using namespace helmark;
+
+namespace {
+
+const CommandOrigin kShell{"main", true};
+
+TEST(ShellCapability, GrantsTheExactCommandCountsPerGroup) {
+  const std::map<std::string, std::size_t> expected = {
+      {"window", 35}, {"webview", 4}, {"event", 4}, {"app", 8},           {"path", 8},   {"image", 5},
+      {"resources", 1}, {"menu", 22}, {"tray", 12}, {"notification", 16}, {"opener", 2}};
+  std::map<std::string, std::size_t> actual;
+  std::size_t total = 0;
+  for (const auto& group : shellCapability().groups) {
+    std::set<std::string_view> unique(group.commands.begin(), group.commands.end());
+    EXPECT_EQ(unique.size(), group.commands.size()) << "duplicate command in " << group.group;
+    actual[std::string(group.group)] = group.commands.size();
+    total += group.commands.size();
+  }
+  EXPECT_EQ(actual, expected);
+  EXPECT_EQ(total, 117u);
+  EXPECT_EQ(shellCapability().windowPattern, "main");
+  EXPECT_TRUE(shellCapability().localContentOnly);
+}
+
+struct AccessCase {
+  const char* name;
+  CommandOrigin origin;
+  std::optional<std::string> refusal;
+};
+
+TEST(CheckCommandAccess, RefusesWithTheExactTexts) {
+  const AccessCase cases[] = {
+      {"window|minimizeWindow", kShell, std::nullopt},
+      {"window|dragRegionToggleMaximized", kShell, std::nullopt},
+      {"notification|listen_notification_actions", kShell, std::nullopt},
+      {"notification|listChannels", kShell, std::nullopt},
+      {"opener|openExternalUrl", kShell, std::nullopt},
+      // granted for the shell only: another window or remote content gets nothing
+      {"window|minimizeWindow", {"other", true}, "Command window|minimizeWindow not allowed by ACL"},
+      {"window|minimizeWindow", {"main", false}, "Command window|minimizeWindow not allowed by ACL"},
+      {"opener|openExternalUrl", {"main", false}, "Command opener|openExternalUrl not allowed by ACL"},
+      // never granted
+      {"notification|listenNotificationActions", kShell, "Command notification|listenNotificationActions not allowed by ACL"},
+      {"notification|removeNotificationListener", kShell, "Command notification|removeNotificationListener not allowed by ACL"},
+      {"opener|openPath", kShell, "Command opener|openPath not allowed by ACL"},
+      {"window|setTitle", kShell, "Command window|setTitle not allowed by ACL"},
+      {"window|MinimizeWindow", kShell, "Command window|MinimizeWindow not allowed by ACL"},
+      {"Window|minimizeWindow", kShell, "Command Window|minimizeWindow not allowed by ACL"},
+      {"nothing|minimizeWindow", kShell, "Command nothing|minimizeWindow not allowed by ACL"},
+      {"window|", kShell, "Command window| not allowed by ACL"},
+      {"|minimizeWindow", kShell, "Command |minimizeWindow not found"},
+      // no group: an application command, of which the host has none
+      {"minimizeWindow", kShell, "Command minimizeWindow not found"},
+      {"minimizeWindow", {"main", false}, "Command minimizeWindow not found"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(checkCommandAccess(shellCapability(), c.origin, c.name), c.refusal) << c.name;
+  }
+}
+
+TEST(UrlOpenerScope, AllowsOnlyMailTelephoneAndWebAddresses) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://www.helmark.com/", true},
+      {"http://admin.helmark.com/tickets?id=1", true},
+      {"mailto:agent@helmark.com", true},
+      {"tel:+86-10-1234", true},
+      {"https://", true},
+      {"https://a/*b c", true},  // "*" and spaces in the address are matched like any character
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"ftp://files.helmark.com/", false},
+      {"HTTPS://WWW.HELMARK.COM/", false},  // patterns match literally, case included
+      {"http:www.helmark.com", false},
+      {"https:/one-slash", false},
+      {" https://leading-space/", false},
+      {"", false},
+      {"mailto", false},
+      {"data:text/html,<b>x</b>", false},
+  };
+  for (const auto& [address, allowed] : cases) {
+    auto refusal = checkUrlOpenerScope(shellCapability(), address);
+    EXPECT_EQ(!refusal.has_value(), allowed) << address;
+    if (refusal) {
+      EXPECT_EQ(*refusal, std::string("Not allowed to open url ") + address);
+    }
+  }
+}
+
+TEST(UrlPattern, StarMatchesAnyRunIncludingSlashes) {
+  EXPECT_TRUE(matchesUrlPattern("a*b*c", "a/x/b//c"));
+  EXPECT_TRUE(matchesUrlPattern("*", ""));
+  EXPECT_FALSE(matchesUrlPattern("a*b", "a/x/c"));
+  EXPECT_TRUE(matchesUrlPattern("a**", "a"));
+  EXPECT_FALSE(matchesUrlPattern("abc", "abcd"));
+}
+
+// Records what reached the window controls.
+class RecordingWindow : public WindowControls {
+ public:
+  std::vector<std::string> calls;
+  bool resizable = true;
+  CommandResult record(const char* name) {
+    calls.push_back(name);
+    return CommandResult::success();
+  }
+  CommandResult minimize() override { return record("minimize"); }
+  CommandResult toggleMaximize() override { return record("toggleMaximize"); }
+  CommandResult close() override { return record("close"); }
+  CommandResult startDrag() override { return record("startDrag"); }
+  CommandResult show() override { return record("show"); }
+  CommandResult unminimize() override { return record("unminimize"); }
+  CommandResult focus() override { return CommandResult::failure("focus refused"); }
+  bool isResizable() const override { return resizable; }
+};
+
+struct RouterFixture : ::testing::Test {
+  RouterFixture() : router(shellCapability()) {
+    router.addGroup("window", windowCommandHandler(window));
+    router.addGroup("opener", urlOpenerCommandHandler(shellCapability(), [this](const std::string& url, CommandReply reply) {
+      launched.push_back(url);
+      reply(CommandResult::success());
+    }));
+  }
+  CommandResult send(const std::string& text, CommandOrigin origin = kShell) {
+    CommandResult result = CommandResult::failure("no answer");
+    int answers = 0;
+    router.dispatch(origin, text, [&](CommandResult r) {
+      result = std::move(r);
+      ++answers;
+    });
+    EXPECT_EQ(answers, 1) << text;
+    return result;
+  }
+  RecordingWindow window;
+  std::vector<std::string> launched;
+  CommandRouter router;
+};
+
+TEST_F(RouterFixture, AnswersMalformedMessagesWithAnError) {
+  const char* messages[] = {
+      "",  "not json", "[]", "42", "\"text\"", "null", "{}", R"({"command":""})", R"({"command":5})",
+      R"({"command":"window|minimizeWindow","args":[]})", R"({"command":"window|minimizeWindow","args":"x"})",
+      R"({"command":"window|minimizeWindow")", "{\"command\":\"\xff\xfe\"}",
+  };
+  for (const char* message : messages) {
+    auto result = send(message);
+    EXPECT_FALSE(result.ok) << message;
+    EXPECT_FALSE(result.error.empty()) << message;
+  }
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_FALSE(send(std::string(2 << 20, ' ')).ok);
+}
+
+TEST_F(RouterFixture, RunsGrantedWindowCommandsOnly) {
+  EXPECT_TRUE(send(R"({"command":"window|minimizeWindow","args":{"label":"main"}})").ok);
+  EXPECT_TRUE(send(R"({"command":"window|startWindowDrag"})").ok);  // no label: the sender's window
+  EXPECT_EQ(send(R"({"command":"window|focusWindow","args":{"label":"main"}})").error, "focus refused");
+  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":"other"}})").ok);
+  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":7}})").ok);
+  EXPECT_EQ(send(R"({"command":"window|closeWindow"})", {"main", false}).error,
+            "Command window|closeWindow not allowed by ACL");
+  EXPECT_EQ(send(R"({"command":"window|isMaximized"})").error, "Command window|isMaximized not found");
+  EXPECT_EQ(send(R"({"command":"menu|new"})").error, "Command menu|new not found");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"minimize", "startDrag"}));
+}
+
+TEST_F(RouterFixture, DragRegionToggleNeedsAResizableWindow) {
+  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").ok);
+  window.resizable = false;
+  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").ok);
+  EXPECT_TRUE(send(R"({"command":"window|toggleWindowMaximized"})").ok);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"toggleMaximize", "toggleMaximize"}));
+}
+
+TEST_F(RouterFixture, OpensOnlyAddressesInScopeWithTheDefaultHandler) {
+  EXPECT_TRUE(send(R"({"command":"opener|openExternalUrl","args":{"url":"https://www.helmark.com/"}})").ok);
+  EXPECT_EQ(send(R"({"command":"opener|openExternalUrl","args":{"url":"file:///etc/passwd"}})").error,
+            "Not allowed to open url file:///etc/passwd");
+  EXPECT_FALSE(send(R"({"command":"opener|openExternalUrl","args":{"url":"https://x/","with":"/bin/sh"}})").ok);
+  EXPECT_FALSE(send(R"({"command":"opener|openExternalUrl","args":{}})").ok);
+  EXPECT_EQ(send(R"({"command":"opener|revealItemInDir","args":{"path":"/"}})").error,
+            "Command opener|revealItemInDir not found");
+  EXPECT_EQ(launched, (std::vector<std::string>{"https://www.helmark.com/"}));
+}
+
+}  // namespace
