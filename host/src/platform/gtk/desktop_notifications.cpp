@@ -1,0 +1,485 @@
+#include "platform/gtk/desktop_notifications.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <list>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/gtk/gobject_ptr.hpp"
+
+namespace helmark::gtk {
+namespace {
+
+constexpr char kBusName[] = "org.freedesktop.Notifications";
+constexpr char kObjectPath[] = "/org/freedesktop/Notifications";
+constexpr char kInterface[] = "org.freedesktop.Notifications";
+constexpr char kDesktopEntry[] = "com.veltrix.helmark.desktop";
+constexpr char kActionEvent[] = "actionPerformed";
+constexpr char kDefaultAction[] = "default";
+constexpr char kDefaultActionLabel[] = "打开";
+constexpr char kInvalidOptions[] = "invalid notification options";
+constexpr char kInvalidListenArguments[] = "invalid notification listener arguments";
+constexpr std::uint8_t kNormalUrgency = 1;
+
+struct BytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+using BytesPtr = std::unique_ptr<GBytes, BytesUnref>;
+
+// A GLib main-context source, removed when the owner goes away.
+class SourceId {
+ public:
+  SourceId() = default;
+  SourceId(const SourceId&) = delete;
+  SourceId& operator=(const SourceId&) = delete;
+  ~SourceId() { reset(); }
+  void reset(guint id = 0) {
+    if (id_) g_source_remove(id_);
+    id_ = id;
+  }
+  // The source removed itself (its callback returned G_SOURCE_REMOVE).
+  void forget() { id_ = 0; }
+
+ private:
+  guint id_ = 0;
+};
+
+// One signal subscription on a connection, dropped with its owner.
+class Subscription {
+ public:
+  Subscription(GDBusConnection* connection, guint id)
+      : connection_(static_cast<GDBusConnection*>(g_object_ref(connection))), id_(id) {}
+  Subscription(Subscription&& other) noexcept : connection_(std::move(other.connection_)), id_(other.id_) {
+    other.id_ = 0;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  Subscription& operator=(Subscription&&) = delete;
+  ~Subscription() {
+    if (connection_ && id_) g_dbus_connection_signal_unsubscribe(connection_.get(), id_);
+  }
+
+ private:
+  GObjectPtr<GDBusConnection> connection_;
+  guint id_;
+};
+
+// The text of an error for the page, without GDBus's remote-error prefix.
+std::string errorText(const GError* error) {
+  if (!error) return "unknown error";
+  g_autoptr(GError) copy = g_error_copy(error);
+  g_dbus_error_strip_remote_error(copy);
+  return copy->message ? copy->message : "unknown error";
+}
+
+bool isValidText(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+void answer(const CommandReply& reply, CommandResult result) noexcept {
+  if (!reply) return;
+  try {
+    reply(std::move(result));
+  } catch (const std::exception& error) {
+    g_warning("notification reply failed: %s", error.what());
+  } catch (...) {
+    g_warning("notification reply failed");
+  }
+}
+
+// What show() takes from the page's record.
+struct NotificationRequest {
+  std::string title;
+  std::string body;
+  bool silent = false;
+  bool resident = false;
+  nlohmann::json id;
+  nlohmann::json extra;
+};
+
+std::optional<NotificationRequest> readRequest(const nlohmann::json& options) {
+  if (!options.is_object()) return std::nullopt;
+  const auto title = options.find("title");
+  if (title == options.end() || !title->is_string()) return std::nullopt;
+  NotificationRequest request;
+  request.title = title->get<std::string>();
+  if (const auto body = options.find("body"); body != options.end() && body->is_string()) {
+    request.body = body->get<std::string>();
+  }
+  if (!isValidText(request.title) || !isValidText(request.body)) return std::nullopt;
+  if (const auto silent = options.find("silent"); silent != options.end() && silent->is_boolean()) {
+    request.silent = silent->get<bool>();
+  }
+  if (const auto autoCancel = options.find("autoCancel"); autoCancel != options.end() && autoCancel->is_boolean()) {
+    request.resident = !autoCancel->get<bool>();
+  }
+  request.id = options.value("id", nlohmann::json());
+  request.extra = options.value("extra", nlohmann::json::object());
+  return request;
+}
+
+std::optional<long long> readListenHandler(const nlohmann::json& args) {
+  if (!args.is_object()) return std::nullopt;
+  const auto event = args.find("event");
+  if (event == args.end() || !event->is_string() || event->get<std::string>() != kActionEvent) return std::nullopt;
+  const auto handler = args.find("handler");
+  if (handler == args.end()) return std::nullopt;
+  if (handler->is_number_unsigned()) {
+    const auto value = handler->get<std::uint64_t>();
+    if (value > static_cast<std::uint64_t>(LLONG_MAX)) return std::nullopt;
+    return static_cast<long long>(value);
+  }
+  if (handler->is_number_integer()) {
+    const auto value = handler->get<long long>();
+    if (value < 0) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct DesktopNotifications::State {
+  using Owner = std::weak_ptr<State*>;
+  // A connection or the reason there is none.
+  using ConnectionWaiter = std::function<void(State&, GDBusConnection*, const std::string& error)>;
+  // The server's capabilities, or null and the reason they are unknown.
+  using CapabilityWaiter = std::function<void(State&, const std::vector<std::string>*, const std::string& error)>;
+  using CallDone = std::function<void(State&, GVariant* result, const GError* error)>;
+
+  struct Remembered {
+    nlohmann::json id;
+    nlohmann::json extra;
+    std::list<guint32>::iterator age;
+  };
+
+  State(std::string name, WindowIcon icon, ChannelSender sender)
+      : applicationName(std::move(name)), send(std::move(sender)), cancellable(g_cancellable_new()) {
+    constexpr std::size_t kIconBytes = std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4;
+    if (icon.rgba.size() == kIconBytes) iconPixels.reset(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  }
+
+  ~State() {
+    self.reset();  // pending callbacks see an expired owner from here on
+    g_cancellable_cancel(cancellable.get());
+    connectDeadline.reset();
+    subscriptions.clear();
+  }
+
+  std::string applicationName;
+  ChannelSender send;
+  BytesPtr iconPixels;  // null when the icon is not 32 x 32 RGBA
+  std::shared_ptr<State*> self = std::make_shared<State*>(this);
+  GObjectPtr<GCancellable> cancellable;
+
+  GObjectPtr<GDBusConnection> connection;
+  std::uint64_t connectionSerial = 0;
+  std::vector<Subscription> subscriptions;
+  bool connecting = false;
+  std::uint64_t connectAttempt = 0;
+  SourceId connectDeadline;
+  std::vector<ConnectionWaiter> connectionWaiters;
+
+  std::optional<std::vector<std::string>> capabilities;  // of the current connection
+  bool capabilitiesInFlight = false;
+  std::vector<CapabilityWaiter> capabilityWaiters;
+
+  std::map<guint32, Remembered> shown;  // server id -> what the page gave
+  std::list<guint32> shownOrder;        // oldest first
+  std::vector<long long> channels;      // in order of registration
+
+  // --- the connection -----------------------------------------------------
+
+  void withConnection(ConnectionWaiter waiter) {
+    if (connection && g_dbus_connection_is_closed(connection.get())) dropConnection();
+    if (connection) {
+      waiter(*this, connection.get(), {});
+      return;
+    }
+    connectionWaiters.push_back(std::move(waiter));
+    if (connecting) return;
+    connecting = true;
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), onBusReady, new BusRequest{self, ++connectAttempt});
+    // g_bus_get has no timeout of its own; the waiters get one.
+    connectDeadline.reset(g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kCallTimeoutMs,
+        [](gpointer data) -> gboolean {
+          if (auto owner = static_cast<Owner*>(data)->lock()) (*owner)->onConnectDeadline();
+          return G_SOURCE_REMOVE;
+        },
+        new Owner(self), [](gpointer data) { delete static_cast<Owner*>(data); }));
+  }
+
+  struct BusRequest {
+    Owner owner;
+    std::uint64_t attempt;
+  };
+
+  static void onBusReady(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BusRequest> pending(static_cast<BusRequest*>(data));
+    g_autoptr(GError) error = nullptr;
+    GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, &error));
+    auto owner = pending->owner.lock();
+    if (!owner) return;
+    State& state = **owner;
+    if (bus && !state.connection) state.adopt(std::move(bus));
+    if (!state.connecting || pending->attempt != state.connectAttempt) return;  // the deadline answered
+    state.connecting = false;
+    state.connectDeadline.reset();
+    state.flushConnectionWaiters(state.connection ? std::string() : "session bus unavailable: " + errorText(error));
+  }
+
+  void onConnectDeadline() {
+    connectDeadline.forget();
+    connecting = false;
+    ++connectAttempt;  // a late connection is still adopted, but answers nobody
+    flushConnectionWaiters("session bus unavailable: timed out");
+  }
+
+  void flushConnectionWaiters(const std::string& error) {
+    auto waiters = std::exchange(connectionWaiters, {});
+    Owner owner = self;
+    for (auto& waiter : waiters) {
+      if (owner.expired()) return;
+      waiter(*this, connection.get(), connection ? std::string() : error);
+    }
+  }
+
+  void adopt(GObjectPtr<GDBusConnection> bus) {
+    connection = std::move(bus);
+    ++connectionSerial;
+    capabilities.reset();
+    for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
+      const guint id = g_dbus_connection_signal_subscribe(
+          connection.get(), kBusName, kInterface, signal, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal,
+          new Owner(self), [](gpointer data) { delete static_cast<Owner*>(data); });
+      subscriptions.emplace_back(connection.get(), id);
+    }
+  }
+
+  void dropConnection() {
+    subscriptions.clear();
+    connection.reset();
+    capabilities.reset();
+  }
+
+  // --- calls ----------------------------------------------------------------
+
+  void call(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType, CallDone done) {
+    struct Pending {
+      Owner owner;
+      CallDone done;
+    };
+    g_dbus_connection_call(
+        bus, kBusName, kObjectPath, kInterface, method, parameters, G_VARIANT_TYPE(replyType),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+          g_autoptr(GError) error = nullptr;
+          g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+          auto owner = pending->owner.lock();
+          if (!owner) return;
+          try {
+            pending->done(**owner, reply, error);
+          } catch (...) {
+            g_warning("notification service: a D-Bus answer could not be handled");
+          }
+        },
+        new Pending{self, std::move(done)});
+  }
+
+  void withCapabilities(GDBusConnection* bus, CapabilityWaiter waiter) {
+    if (capabilities) {
+      waiter(*this, &*capabilities, {});
+      return;
+    }
+    capabilityWaiters.push_back(std::move(waiter));
+    if (capabilitiesInFlight) return;
+    capabilitiesInFlight = true;
+    const std::uint64_t serial = connectionSerial;
+    call(bus, "GetCapabilities", nullptr, "(as)", [serial](State& state, GVariant* reply, const GError* error) {
+      state.capabilitiesInFlight = false;
+      std::vector<std::string> answered;
+      if (reply) {
+        g_autoptr(GVariantIter) iter = nullptr;
+        g_variant_get(reply, "(as)", &iter);
+        const char* capability = nullptr;
+        while (g_variant_iter_next(iter, "&s", &capability)) answered.emplace_back(capability);
+        if (serial == state.connectionSerial) state.capabilities = answered;
+      }
+      auto waiters = std::exchange(state.capabilityWaiters, {});
+      const std::string failure = reply ? std::string() : "notification server unavailable: " + errorText(error);
+      Owner owner = state.self;
+      for (auto& waiter : waiters) {
+        if (owner.expired()) return;
+        waiter(state, reply ? &answered : nullptr, failure);
+      }
+    });
+  }
+
+  // Whether a notification server answers GetServerInformation in time.
+  void probeServer(std::function<void(bool)> done) {
+    withConnection([done = std::move(done)](State& state, GDBusConnection* bus, const std::string&) {
+      if (!bus) {
+        done(false);
+        return;
+      }
+      state.call(bus, "GetServerInformation", nullptr, "(ssss)",
+                 [done](State& state, GVariant* reply, const GError*) {
+                   if (reply && !state.capabilities && state.connection) {
+                     state.withCapabilities(state.connection.get(),
+                                            [](State&, const std::vector<std::string>*, const std::string&) {});
+                   }
+                   done(reply != nullptr);
+                 });
+    });
+  }
+
+  // --- notifications ------------------------------------------------------
+
+  GVariant* notifyParameters(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities) {
+    g_autoptr(GVariantBuilder) actions = g_variant_builder_new(G_VARIANT_TYPE_STRING_ARRAY);
+    const bool hasActions =
+        std::find(serverCapabilities.begin(), serverCapabilities.end(), "actions") != serverCapabilities.end();
+    if (hasActions) {
+      g_variant_builder_add(actions, "s", kDefaultAction);
+      g_variant_builder_add(actions, "s", kDefaultActionLabel);
+    }
+    g_autoptr(GVariantBuilder) hints = g_variant_builder_new(G_VARIANT_TYPE_VARDICT);
+    if (iconPixels) {
+      constexpr int kSize = WindowIcon::kSize;
+      GVariant* pixels = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, iconPixels.get(), TRUE);
+      g_variant_builder_add(hints, "{sv}", "image-data",
+                            g_variant_new("(iiibii@ay)", kSize, kSize, kSize * 4, TRUE, 8, 4, pixels));
+    }
+    g_variant_builder_add(hints, "{sv}", "urgency", g_variant_new_byte(kNormalUrgency));
+    if (request.silent) g_variant_builder_add(hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
+    if (request.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
+    g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
+    return g_variant_new("(susss@as@a{sv}i)", applicationName.c_str(), guint32{0}, "", request.title.c_str(),
+                         request.body.c_str(), g_variant_builder_end(actions), g_variant_builder_end(hints),
+                         gint32{-1});
+  }
+
+  void remember(guint32 serverId, NotificationRequest&& request) {
+    if (const auto found = shown.find(serverId); found != shown.end()) forget(found);
+    shownOrder.push_back(serverId);
+    shown.emplace(serverId, Remembered{std::move(request.id), std::move(request.extra), std::prev(shownOrder.end())});
+    while (shown.size() > kRememberedNotifications) forget(shown.find(shownOrder.front()));
+  }
+
+  void forget(std::map<guint32, Remembered>::iterator entry) {
+    shownOrder.erase(entry->second.age);
+    shown.erase(entry);
+  }
+
+  static void onSignal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+                       GVariant* parameters, gpointer data) {
+    auto owner = static_cast<Owner*>(data)->lock();
+    if (!owner) return;
+    State& state = **owner;
+    const std::string_view name(signal);
+    if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+      guint32 serverId = 0;
+      const char* action = nullptr;
+      g_variant_get(parameters, "(u&s)", &serverId, &action);
+      state.deliverAction(serverId, action);
+    } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+      guint32 serverId = 0;
+      guint32 reason = 0;
+      g_variant_get(parameters, "(uu)", &serverId, &reason);
+      if (const auto found = state.shown.find(serverId); found != state.shown.end()) state.forget(found);
+    }
+  }
+
+  void deliverAction(guint32 serverId, const char* action) {
+    const auto found = shown.find(serverId);
+    if (found == shown.end()) return;  // not one of ours
+    // D-Bus strings are valid UTF-8, so the message serialises.
+    const nlohmann::json message = {
+        {"actionTypeId", action}, {"id", found->second.id}, {"extra", found->second.extra}};
+    const std::vector<long long> targets = channels;
+    Owner owner = self;
+    for (const long long channel : targets) {
+      if (owner.expired()) return;
+      try {
+        send(channel, message);
+      } catch (...) {
+        g_warning("notification service: channel %lld did not take an action event", channel);
+      }
+    }
+  }
+};
+
+DesktopNotifications::DesktopNotifications(std::string applicationName, WindowIcon icon, ChannelSender sendToChannel)
+    : state_(std::make_unique<State>(std::move(applicationName), icon, std::move(sendToChannel))) {}
+
+DesktopNotifications::~DesktopNotifications() = default;
+
+void DesktopNotifications::queryPermission(CommandReply reply) {
+  state_->probeServer([reply = std::move(reply)](bool granted) { answer(reply, CommandResult::success(granted)); });
+}
+
+void DesktopNotifications::requestPermission(CommandReply reply) {
+  state_->probeServer([reply = std::move(reply)](bool granted) {
+    answer(reply, CommandResult::success(granted ? "granted" : "denied"));
+  });
+}
+
+void DesktopNotifications::show(const nlohmann::json& options, CommandReply reply) {
+  std::optional<NotificationRequest> request = readRequest(options);
+  if (!request) {
+    answer(reply, CommandResult::failure(kInvalidOptions));
+    return;
+  }
+  auto shared = std::make_shared<NotificationRequest>(std::move(*request));
+  state_->withConnection([shared, reply = std::move(reply)](State& state, GDBusConnection* bus,
+                                                            const std::string& error) {
+    if (!bus) {
+      answer(reply, CommandResult::failure(error));
+      return;
+    }
+    state.withCapabilities(bus, [shared, reply](State& state, const std::vector<std::string>* capabilities,
+                                                const std::string& error) {
+      if (!capabilities || !state.connection) {
+        answer(reply, CommandResult::failure(capabilities ? "session bus unavailable" : error));
+        return;
+      }
+      GVariant* parameters = state.notifyParameters(*shared, *capabilities);
+      state.call(state.connection.get(), "Notify", parameters, "(u)",
+                 [shared, reply](State& state, GVariant* result, const GError* error) {
+                   if (!result) {
+                     answer(reply, CommandResult::failure("failed to show notification: " + errorText(error)));
+                     return;
+                   }
+                   guint32 serverId = 0;
+                   g_variant_get(result, "(u)", &serverId);
+                   state.remember(serverId, std::move(*shared));
+                   answer(reply, CommandResult::success());
+                 });
+    });
+  });
+}
+
+void DesktopNotifications::listenActions(const nlohmann::json& args, CommandReply reply) {
+  const std::optional<long long> channel = readListenHandler(args);
+  if (!channel) {
+    answer(reply, CommandResult::failure(kInvalidListenArguments));
+    return;
+  }
+  auto& channels = state_->channels;
+  if (std::find(channels.begin(), channels.end(), *channel) == channels.end()) channels.push_back(*channel);
+  answer(reply, CommandResult::success());
+}
+
+void DesktopNotifications::resetChannels() { state_->channels.clear(); }
+
+}  // namespace helmark::gtk

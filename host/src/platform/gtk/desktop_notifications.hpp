@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/command_result.hpp"
+#include "core/embedded_asset_set.hpp"
+
+namespace helmark::gtk {
+
+// The host's notification service on the freedesktop notification interface
+// (org.freedesktop.Notifications on the session bus), spoken with GDBus.
+//
+// Every bus operation is asynchronous and bounded (kCallTimeoutMs): a missing,
+// hung or slow notification server never blocks the main loop. All replies run
+// on the main context, at most once each; argument errors are answered before
+// the call returns. Replies still outstanding when the object is destroyed are
+// dropped without being invoked, and nothing calls back into a destroyed object.
+//
+// Permission: the interface has none of its own. Here "granted" means that a
+// notification server answers GetServerInformation on the session bus within
+// the timeout; anything else (no bus, no server, an error, no answer in time)
+// means "denied" / false. The answer is asked for anew on every query, so it
+// tells the page the truth at the time of asking.
+class DesktopNotifications {
+ public:
+  // Delivers one host-to-page message on a page channel.
+  using ChannelSender = std::function<void(long long channel, const nlohmann::json& message)>;
+
+  static constexpr int kCallTimeoutMs = 3000;
+  // How many shown notifications are remembered for their click events.
+  static constexpr std::size_t kRememberedNotifications = 500;
+
+  DesktopNotifications(std::string applicationName, WindowIcon icon, ChannelSender sendToChannel);
+  ~DesktopNotifications();
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+
+  void queryPermission(CommandReply reply);    // answers true or false (JSON bool)
+  void requestPermission(CommandReply reply);  // answers "granted" or "denied"
+  // options: the page's notification record {title, body, id, extra, autoCancel,
+  // silent, ...}; answers null once the server has taken the notification, or
+  // an error text.
+  void show(const nlohmann::json& options, CommandReply reply);
+  // args {event: "actionPerformed", handler: <channel id>}; answers null.
+  void listenActions(const nlohmann::json& args, CommandReply reply);
+  // The shell page was (re)loaded: forget all channels.
+  void resetChannels();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;  // pimpl; GDBus objects live here
+};
+
+}  // namespace helmark::gtk

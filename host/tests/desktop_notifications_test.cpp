@@ -1,0 +1,616 @@
+// The notification service against real notification servers on a private
+// session bus: python3-dbusmock's notification daemon, a server that owns the
+// name and never answers, no server, and no bus at all.
+
+#include "platform/gtk/desktop_notifications.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace helmark::gtk {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr char kServerName[] = "org.freedesktop.Notifications";
+constexpr char kServerPath[] = "/org/freedesktop/Notifications";
+constexpr char kMockInterface[] = "org.freedesktop.DBus.Mock";
+constexpr char kPython[] = "/usr/bin/python3";
+constexpr char kApplicationName[] = "琪羽SDK客服工作台";
+// Generous: the service's own bound is DesktopNotifications::kCallTimeoutMs.
+constexpr auto kDeadline = 20s;
+
+// A notification server that owns the name and never reads a message.
+constexpr char kHungServer[] = R"(
+import sys
+import dbus
+bus = dbus.SessionBus()
+bus.request_name('org.freedesktop.Notifications', dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+sys.stdout.write('owned\n')
+sys.stdout.flush()
+sys.stdin.read()
+)";
+
+template <typename T>
+struct Unref {
+  void operator()(T* object) const { g_object_unref(object); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Unref<T>>;
+
+// Runs the default main context until `done` holds or the deadline passes.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
+  bool expired = false;
+  const guint timer = g_timeout_add(static_cast<guint>(limit.count()), [](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &expired);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+// A repeating timer: proves that the main loop keeps running.
+class Ticker {
+ public:
+  explicit Ticker(guint intervalMs)
+      : id_(g_timeout_add(intervalMs, [](gpointer count) -> gboolean {
+          ++*static_cast<int*>(count);
+          return G_SOURCE_CONTINUE;
+        }, &ticks_)) {}
+  ~Ticker() { g_source_remove(id_); }
+  int ticks() const { return ticks_; }
+
+ private:
+  int ticks_ = 0;
+  guint id_;
+};
+
+std::vector<std::uint8_t> testIcon() {
+  std::vector<std::uint8_t> pixels(std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 251);
+  return pixels;
+}
+
+// One answer of the service, with the ticks of a Ticker when it arrived.
+struct Answer {
+  std::optional<CommandResult> result;
+  int calls = 0;
+  int ticksAtAnswer = -1;
+  CommandReply reply(const Ticker* ticker = nullptr) {
+    return [this, ticker](CommandResult answered) {
+      ++calls;
+      result = std::move(answered);
+      if (ticker) ticksAtAnswer = ticker->ticks();
+    };
+  }
+  bool arrived() const { return calls > 0; }
+};
+
+struct Delivered {
+  long long channel;
+  json message;
+};
+
+enum class Server { kMock, kMockWithActions, kHung, kNone, kNoBus };
+
+class DesktopNotificationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testBus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
+    g_test_dbus_up(testBus_.get());
+  }
+
+  void TearDown() override {
+    service_.reset();
+    if (server_) {
+      g_subprocess_force_exit(server_.get());
+      waitFor([this] { return serverExited_; });
+      server_.reset();
+    }
+    bus_.reset();
+    g_test_dbus_down(testBus_.get());
+  }
+
+  GDBusConnection* bus() {
+    if (!bus_) {
+      g_autoptr(GError) error = nullptr;
+      bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+      EXPECT_TRUE(bus_) << (error ? error->message : "");
+    }
+    return bus_.get();
+  }
+
+  void startServer(Server kind) {
+    switch (kind) {
+      case Server::kMock:
+        launch({kPython, "-m", "dbusmock", "--template", "notification_daemon", "-p",
+                R"({"capabilities": "body body-markup"})"});
+        break;
+      case Server::kMockWithActions:
+        launch({kPython, "-m", "dbusmock", "--template", "notification_daemon", "-p",
+                R"({"capabilities": "body actions"})"});
+        break;
+      case Server::kHung:
+        launch({kPython, "-c", kHungServer});
+        break;
+      case Server::kNone:
+        return;
+      case Server::kNoBus:
+        // A session bus address where nothing listens.
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/helmark-test-bus", TRUE);
+        return;
+    }
+    bool owned = false;
+    const guint watch = g_bus_watch_name_on_connection(
+        bus(), kServerName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr,
+        &owned, nullptr);
+    const bool appeared = waitFor([&] { return owned || serverExited_; });
+    g_bus_unwatch_name(watch);
+    ASSERT_TRUE(appeared && owned) << "the notification server did not take its name";
+  }
+
+  void launch(const std::vector<const char*>& command) {
+    std::vector<const char*> argv = command;
+    argv.push_back(nullptr);
+    g_autoptr(GError) error = nullptr;
+    server_.reset(g_subprocess_newv(argv.data(),
+                                      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE), &error));
+    ASSERT_TRUE(server_) << (error ? error->message : "");
+    g_subprocess_wait_async(
+        server_.get(), nullptr,
+        [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &serverExited_);
+  }
+
+  DesktopNotifications& service() {
+    if (!service_) {
+      service_ = std::make_unique<DesktopNotifications>(
+          kApplicationName, WindowIcon{icon_},
+          [this](long long channel, const json& message) { delivered_.push_back({channel, message}); });
+    }
+    return *service_;
+  }
+
+  // Shows a notification and waits for the service's answer.
+  CommandResult show(const json& options) {
+    Answer answer;
+    service().show(options, answer.reply());
+    EXPECT_TRUE(waitFor([&] { return answer.arrived(); })) << "show was not answered";
+    EXPECT_EQ(answer.calls, 1);
+    return answer.result.value_or(CommandResult::failure("no answer"));
+  }
+
+  void listen(long long channel) {
+    Answer answer;
+    service().listenActions({{"event", "actionPerformed"}, {"handler", channel}}, answer.reply());
+    ASSERT_TRUE(answer.arrived());
+    ASSERT_TRUE(answer.result->ok) << answer.result->error;
+  }
+
+  // A synchronous call to the mock server's control interface.
+  GVariant* mockCall(const char* method, GVariant* parameters, const char* replyType) {
+    g_autoptr(GError) error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus(), kServerName, kServerPath, kMockInterface, method,
+                                                  parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                                  5000, nullptr, &error);
+    EXPECT_TRUE(reply) << method << ": " << (error ? error->message : "");
+    return reply;
+  }
+
+  // The arguments of every Notify call the mock server received, oldest first.
+  std::vector<std::vector<GVariant*>> notifyCalls() {
+    std::vector<std::vector<GVariant*>> calls;
+    g_autoptr(GVariant) reply = mockCall("GetMethodCalls", g_variant_new("(s)", "Notify"), "(a(tav))");
+    if (!reply) return calls;
+    g_autoptr(GVariant) list = g_variant_get_child_value(reply, 0);
+    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
+      g_autoptr(GVariant) call = g_variant_get_child_value(list, i);
+      g_autoptr(GVariant) args = g_variant_get_child_value(call, 1);
+      std::vector<GVariant*> unpacked;
+      for (gsize j = 0; j < g_variant_n_children(args); ++j) {
+        g_autoptr(GVariant) boxed = g_variant_get_child_value(args, j);
+        GVariant* value = g_variant_get_variant(boxed);
+        keep_.emplace_back(value, g_variant_unref);
+        unpacked.push_back(value);
+      }
+      calls.push_back(std::move(unpacked));
+    }
+    return calls;
+  }
+
+  // Makes the mock server emit one signal of the notification interface.
+  void emitSignal(const char* name, const char* signature, GVariant* args) {
+    g_autoptr(GVariant) reply = mockCall(
+        "EmitSignal", g_variant_new("(sss@av)", "org.freedesktop.Notifications", name, signature, args), "()");
+  }
+
+  void emitAction(guint32 serverId, const char* action = "default") {
+    GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(serverId)),
+                        g_variant_new_variant(g_variant_new_string(action))};
+    emitSignal("ActionInvoked", "us", g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2));
+  }
+
+  // The server ids handed out so far: the mock counts from 1.
+  guint32 lastServerId() {
+    g_autoptr(GVariant) reply =
+        mockCall("GetMethodCalls", g_variant_new("(s)", "Notify"), "(a(tav))");
+    g_autoptr(GVariant) list = g_variant_get_child_value(reply, 0);
+    return static_cast<guint32>(g_variant_n_children(list));
+  }
+
+  std::vector<Delivered> deliveredOn(long long channel) const {
+    std::vector<Delivered> found;
+    for (const auto& item : delivered_) {
+      if (item.channel == channel) found.push_back(item);
+    }
+    return found;
+  }
+
+  std::vector<std::uint8_t> icon_ = testIcon();
+  std::vector<Delivered> delivered_;
+  std::vector<std::unique_ptr<GVariant, void (*)(GVariant*)>> keep_;
+  Owned<GTestDBus> testBus_;
+  Owned<GDBusConnection> bus_;
+  Owned<GSubprocess> server_;
+  bool serverExited_ = false;
+  std::unique_ptr<DesktopNotifications> service_;
+};
+
+std::string text(GVariant* value) { return g_variant_get_string(value, nullptr); }
+
+std::vector<std::string> texts(GVariant* value) {
+  std::vector<std::string> result;
+  for (gsize i = 0; i < g_variant_n_children(value); ++i) {
+    g_autoptr(GVariant) item = g_variant_get_child_value(value, i);
+    result.emplace_back(g_variant_get_string(item, nullptr));
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Permission
+
+struct PermissionCase {
+  const char* name;
+  Server server;
+  bool granted;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
+
+class PermissionTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(PermissionTest, AnswersWhetherAServerAnswers) {
+  startServer(GetParam().server);
+  Answer query;
+  Answer request;
+  service().queryPermission(query.reply());
+  service().requestPermission(request.reply());
+  ASSERT_TRUE(waitFor([&] { return query.arrived() && request.arrived(); }));
+  EXPECT_EQ(query.calls, 1);
+  EXPECT_EQ(request.calls, 1);
+  ASSERT_TRUE(query.result->ok);
+  ASSERT_TRUE(request.result->ok);
+  EXPECT_EQ(query.result->value, json(GetParam().granted));
+  EXPECT_EQ(request.result->value, json(GetParam().granted ? "granted" : "denied"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PermissionTest,
+                         ::testing::Values(PermissionCase{"MockServer", Server::kMock, true},
+                                           PermissionCase{"NoServer", Server::kNone, false},
+                                           PermissionCase{"NoSessionBus", Server::kNoBus, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopNotificationsTest, HungServerIsAnsweredWhileTheLoopRuns) {
+  startServer(Server::kHung);
+  Ticker ticker(50);
+  Answer query;
+  Answer request;
+  Answer shown;
+  service().queryPermission(query.reply(&ticker));
+  service().requestPermission(request.reply(&ticker));
+  service().show({{"title", "t"}, {"body", "b"}}, shown.reply(&ticker));
+  EXPECT_FALSE(query.arrived() || request.arrived() || shown.arrived()) << "answered before the server could";
+  ASSERT_TRUE(waitFor([&] { return query.arrived() && request.arrived() && shown.arrived(); }));
+
+  EXPECT_EQ(query.result->value, json(false));
+  EXPECT_EQ(request.result->value, json("denied"));
+  EXPECT_FALSE(shown.result->ok);
+  EXPECT_FALSE(shown.result->error.empty());
+  // The loop ran timers while the calls were outstanding.
+  EXPECT_GT(query.ticksAtAnswer, 0);
+  EXPECT_GT(request.ticksAtAnswer, 0);
+  EXPECT_GT(shown.ticksAtAnswer, 0);
+}
+
+TEST_F(DesktopNotificationsTest, DestroyedServiceDropsOutstandingAnswersAndReleasesTheBus) {
+  // Connect first (no server yet answers at once), so that the calls below
+  // are in flight on the bus when the service goes away.
+  Answer warmUp;
+  service().queryPermission(warmUp.reply());
+  ASSERT_TRUE(waitFor([&] { return warmUp.arrived(); }));
+  ASSERT_EQ(warmUp.result->value, json(false));
+  startServer(Server::kHung);
+  Answer query;
+  Answer shown;
+  service().queryPermission(query.reply());
+  service().show({{"title", "t"}}, shown.reply());
+  ASSERT_FALSE(query.arrived() || shown.arrived());
+
+  // The last reference may go on GDBus's worker thread: its weak notify wakes
+  // the main context. Allocated for the notify, which may outlive this test.
+  struct Finalized {
+    std::atomic<bool> done{false};
+  };
+  auto* finalized = new Finalized;
+  g_object_weak_ref(G_OBJECT(bus()), [](gpointer data, GObject*) {
+    static_cast<Finalized*>(data)->done = true;
+    g_main_context_wakeup(nullptr);
+  }, finalized);
+  bus_.reset();
+  service_.reset();
+  // Once the cancelled calls have unwound, nothing holds the connection.
+  const bool released = waitFor([&] { return finalized->done.load(); });
+  if (released) delete finalized;
+  EXPECT_TRUE(released);
+  EXPECT_EQ(query.calls, 0);
+  EXPECT_EQ(shown.calls, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Notify
+
+struct NotifyCase {
+  const char* name;
+  Server server;
+  json options;
+  std::vector<std::string> actions;
+  bool suppressSound;
+  bool resident;
+  const char* body;
+};
+
+void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
+
+class NotifyTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(NotifyTest, CarriesTheRecord) {
+  const NotifyCase& c = GetParam();
+  startServer(c.server);
+  const CommandResult result = show(c.options);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_TRUE(result.value.is_null());
+
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  const auto& args = calls[0];
+  ASSERT_EQ(args.size(), 8u);
+  EXPECT_EQ(text(args[0]), kApplicationName);
+  EXPECT_EQ(g_variant_get_uint32(args[1]), 0u);
+  EXPECT_EQ(text(args[2]), "");
+  EXPECT_EQ(text(args[3]), c.options["title"].get<std::string>());
+  EXPECT_EQ(text(args[4]), c.body);
+  EXPECT_EQ(texts(args[5]), c.actions);
+  EXPECT_EQ(g_variant_get_int32(args[7]), -1);
+
+  GVariant* hints = args[6];
+  ASSERT_TRUE(g_variant_is_of_type(hints, G_VARIANT_TYPE_VARDICT)) << g_variant_get_type_string(hints);
+  g_autoptr(GVariant) urgency = g_variant_lookup_value(hints, "urgency", G_VARIANT_TYPE_BYTE);
+  ASSERT_TRUE(urgency);
+  EXPECT_EQ(g_variant_get_byte(urgency), 1);
+  g_autoptr(GVariant) entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(text(entry), "com.veltrix.helmark.desktop");
+  g_autoptr(GVariant) sound = g_variant_lookup_value(hints, "suppress-sound", G_VARIANT_TYPE_BOOLEAN);
+  EXPECT_EQ(sound && g_variant_get_boolean(sound), c.suppressSound);
+  g_autoptr(GVariant) resident = g_variant_lookup_value(hints, "resident", G_VARIANT_TYPE_BOOLEAN);
+  EXPECT_EQ(resident && g_variant_get_boolean(resident), c.resident);
+
+  g_autoptr(GVariant) image = g_variant_lookup_value(hints, "image-data", G_VARIANT_TYPE("(iiibiiay)"));
+  ASSERT_TRUE(image) << "no image-data hint of type (iiibiiay)";
+  gint32 width = 0, height = 0, rowstride = 0, bits = 0, channels = 0;
+  gboolean alpha = FALSE;
+  g_autoptr(GVariant) pixels = nullptr;
+  g_variant_get(image, "(iiibii@ay)", &width, &height, &rowstride, &alpha, &bits, &channels, &pixels);
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  EXPECT_EQ(rowstride, 128);
+  EXPECT_TRUE(alpha);
+  EXPECT_EQ(bits, 8);
+  EXPECT_EQ(channels, 4);
+  gsize size = 0;
+  const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(pixels, &size, 1));
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), icon_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NotifyTest,
+    ::testing::Values(
+        NotifyCase{"ServerWithActions", Server::kMockWithActions,
+                   {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false},
+                    {"extra", {{"url", "/tickets"}}}},
+                   {"default", "打开"}, false, false, "你好"},
+        NotifyCase{"ServerWithoutActions", Server::kMock,
+                   {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false}},
+                   {}, false, false, "你好"},
+        NotifyCase{"SilentAndResident", Server::kMockWithActions,
+                   {{"title", "A"}, {"body", ""}, {"autoCancel", false}, {"silent", true}},
+                   {"default", "打开"}, true, true, ""},
+        NotifyCase{"OnlyATitleAndUnknownFields", Server::kMock,
+                   {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
+                   {}, false, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopNotificationsTest, NoServerAnswersShowWithAnError) {
+  startServer(Server::kNone);
+  const CommandResult result = show({{"title", "t"}});
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.error.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+TEST_F(DesktopNotificationsTest, ActionOnOurNotificationReachesEveryChannel) {
+  startServer(Server::kMockWithActions);
+  listen(4);
+  listen(9);
+  listen(4);  // registering twice delivers once
+  const json extra = {{"tag", "t"}, {"url", "/tickets"}, {"ticketId", 42}, {"channelType", ""}};
+  ASSERT_TRUE(show({{"id", 123}, {"title", "A"}, {"extra", extra}}).ok);
+  const guint32 serverId = lastServerId();
+  ASSERT_NE(serverId, 0u);
+
+  emitAction(serverId);
+  ASSERT_TRUE(waitFor([&] { return delivered_.size() >= 2; }));
+  const json expected = {{"actionTypeId", "default"}, {"id", 123}, {"extra", extra}};
+  ASSERT_EQ(deliveredOn(4).size(), 1u);
+  ASSERT_EQ(deliveredOn(9).size(), 1u);
+  EXPECT_EQ(deliveredOn(4)[0].message, expected);
+  EXPECT_EQ(deliveredOn(9)[0].message, expected);
+  EXPECT_EQ(delivered_.size(), 2u);
+}
+
+TEST_F(DesktopNotificationsTest, SignalsForNotificationsNotOursAreIgnored) {
+  startServer(Server::kMockWithActions);
+  listen(1);
+  ASSERT_TRUE(show({{"id", 1}, {"title", "first"}, {"extra", {{"n", 1}}}}).ok);
+  const guint32 first = lastServerId();
+  ASSERT_TRUE(show({{"id", 2}, {"title", "second"}, {"extra", {{"n", 2}}}}).ok);
+  const guint32 second = lastServerId();
+  ASSERT_NE(first, second);
+
+  // A foreign id, then one of ours closed by the server: neither is ours any more.
+  emitAction(second + 1000);
+  emitSignal("NotificationClosed", "uu",
+             [&] {
+               GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(first)),
+                                   g_variant_new_variant(g_variant_new_uint32(2))};
+               return g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2);
+             }());
+  emitAction(first);
+  // Signals from one sender arrive in order: once this one is here, the
+  // earlier ones have been handled.
+  emitAction(second);
+  ASSERT_TRUE(waitFor([&] { return !delivered_.empty(); }));
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].message["id"], json(2));
+  EXPECT_EQ(delivered_[0].message["extra"], json({{"n", 2}}));
+}
+
+TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
+  startServer(Server::kMockWithActions);
+  listen(1);
+  ASSERT_TRUE(show({{"id", 5}, {"title", "A"}}).ok);
+  const guint32 serverId = lastServerId();
+  service().resetChannels();
+  listen(2);
+  emitAction(serverId);
+  ASSERT_TRUE(waitFor([&] { return !delivered_.empty(); }));
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].channel, 2);
+  // A notification shown without extra still carries an (empty) extra map.
+  EXPECT_EQ(delivered_[0].message, json({{"actionTypeId", "default"}, {"id", 5}, {"extra", json::object()}}));
+}
+
+TEST_F(DesktopNotificationsTest, RemembersOnlyTheLatestNotifications) {
+  startServer(Server::kMockWithActions);
+  listen(1);
+  constexpr int kShown = static_cast<int>(DesktopNotifications::kRememberedNotifications) + 1;
+  // One after the other: a test bus limits the replies pending per connection.
+  for (int i = 0; i < kShown; ++i) ASSERT_TRUE(show({{"id", i}, {"title", "n"}}).ok);
+  // The mock hands out ids 1, 2, ... in order.
+  ASSERT_EQ(lastServerId(), static_cast<guint32>(kShown));
+  emitAction(1);       // the oldest: forgotten
+  emitAction(2);       // the oldest kept
+  emitAction(kShown);  // the newest
+  ASSERT_TRUE(waitFor([&] { return delivered_.size() >= 2; }));
+  ASSERT_EQ(delivered_.size(), 2u);
+  EXPECT_EQ(delivered_[0].message["id"], json(1));
+  EXPECT_EQ(delivered_[1].message["id"], json(kShown - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Malformed arguments: answered with an error text, never sent to the server.
+
+struct MalformedCase {
+  const char* name;
+  json args;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedShowTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedShowTest, IsRefused) {
+  startServer(Server::kMock);
+  Answer answer;
+  service().show(GetParam().args, answer.reply());
+  ASSERT_TRUE(answer.arrived());
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_FALSE(answer.result->ok);
+  EXPECT_EQ(answer.result->error, "invalid notification options");
+  // A valid record afterwards is the only one the server sees.
+  ASSERT_TRUE(show({{"title", "valid"}}).ok);
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(text(calls[0][3]), "valid");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MalformedShowTest,
+    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"Array", json::array({"title"})},
+                      MalformedCase{"Text", json("title")}, MalformedCase{"EmptyRecord", json::object()},
+                      MalformedCase{"NumericTitle", {{"title", 5}}}, MalformedCase{"NullTitle", {{"title", nullptr}}},
+                      MalformedCase{"TitleNotUtf8", {{"title", std::string("\xff\xfe")}}},
+                      MalformedCase{"BodyNotUtf8", {{"title", "t"}, {"body", std::string("a\xc3")}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MalformedListenTest : public DesktopNotificationsTest,
+                            public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedListenTest, IsRefused) {
+  Answer answer;
+  service().listenActions(GetParam().args, answer.reply());
+  ASSERT_TRUE(answer.arrived());
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_FALSE(answer.result->ok);
+  EXPECT_EQ(answer.result->error, "invalid notification listener arguments");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MalformedListenTest,
+    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"EmptyRecord", json::object()},
+                      MalformedCase{"NoHandler", {{"event", "actionPerformed"}}},
+                      MalformedCase{"OtherEvent", {{"event", "actionperformed"}, {"handler", 1}}},
+                      MalformedCase{"NumericEvent", {{"event", 5}, {"handler", 1}}},
+                      MalformedCase{"NegativeHandler", {{"event", "actionPerformed"}, {"handler", -1}}},
+                      MalformedCase{"FractionalHandler", {{"event", "actionPerformed"}, {"handler", 1.5}}},
+                      MalformedCase{"TextHandler", {{"event", "actionPerformed"}, {"handler", "1"}}},
+                      MalformedCase{"HandlerTooLarge",
+                                    {{"event", "actionPerformed"}, {"handler", std::uint64_t{1} << 63}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DesktopNotificationsTest, ListenAcceptsChannelZero) {
+  Answer answer;
+  service().listenActions({{"event", "actionPerformed"}, {"handler", 0}}, answer.reply());
+  ASSERT_TRUE(answer.arrived());
+  ASSERT_TRUE(answer.result->ok) << answer.result->error;
+  EXPECT_TRUE(answer.result->value.is_null());
+}
+
+}  // namespace
+}  // namespace helmark::gtk
