@@ -1,9 +1,16 @@
 #include "main/services.hpp"
 
+#include "core/page_scripts.hpp"
+
 namespace helmark {
 
-ServiceDefinition notificationServiceDefinition() { return {.name = "notification", .pageScript = ""}; }
+ServiceDefinition notificationServiceDefinition() {
+  return {.name = "notification", .pageScript = std::string(page_scripts::notification_shim)};
+}
 
-ServiceDefinition urlOpenerServiceDefinition() { return {.name = "opener", .pageScript = ""}; }
+// Link interception switched on.
+ServiceDefinition urlOpenerServiceDefinition() {
+  return {.name = "opener", .pageScript = std::string(page_scripts::link_interception)};
+}
 
 }  // namespace helmark

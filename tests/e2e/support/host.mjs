@@ -44,10 +44,10 @@ async function freePort() {
 }
 
 export class WebDriverSession {
-  static async start({ binary = HOST_BINARY, profile = freshProfile(), args = certificateArgs(), timeout = 60000 } = {}) {
+  static async start({ binary = HOST_BINARY, profile = freshProfile(), args = certificateArgs(), timeout = 60000, env = {} } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-      env: hostEnvironment(profile),
+      env: hostEnvironment(profile, env),
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     driver.stderr.resume();
@@ -110,6 +110,12 @@ export class WebDriverSession {
 
   executeAsync(script, ...args) {
     return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Clicks an element of the current frame with real pointer input (a user gesture).
+  async click(selector) {
+    const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
+    await this.command('POST', `/element/${Object.values(element)[0]}/click`, {});
   }
 
   // Switches script execution into the inline frame (index) or back to the top (null).

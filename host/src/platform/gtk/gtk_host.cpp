@@ -1,8 +1,10 @@
 #include <gtk/gtk.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "platform/gtk/host_services.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/shell_web_view.hpp"
@@ -17,6 +19,7 @@ struct HostState {
   const ApplicationContext* context;
   const gtk::TestHooks* hooks;
   int exitStatus = kExitClosed;
+  std::unique_ptr<gtk::HostServices> services;
 };
 
 // Runs once the loop is ready: creates the window "main" and loads the shell.
@@ -33,6 +36,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   }
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
+  state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   // Closing the only window ends the loop, and with it the process.
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(view, gtk::kShellPageUrl);
@@ -52,7 +56,7 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
               << (display ? std::string(": ") + display : std::string()) << std::endl;
     return kExitStartupFailure;
   }
-  HostState state{&builder, &context, hooks};
+  HostState state{&builder, &context, hooks, kExitClosed, nullptr};
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();
   return state.exitStatus;

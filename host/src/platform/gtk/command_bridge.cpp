@@ -1,0 +1,82 @@
+#include "platform/gtk/command_bridge.hpp"
+
+#include "core/page_scripts.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/private_scheme.hpp"
+
+namespace helmark::page_scripts {
+extern const std::string_view bridge_world;
+}
+
+namespace helmark::gtk {
+namespace {
+
+constexpr const char* kBridgeWorld = "helmark-bridge";
+constexpr const char* kHandlerName = "helmarkHost";
+
+void addTopFrameScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
+  if (source.empty()) return;
+  const std::string text(source);
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+std::string answerText(const CommandResult& result) {
+  nlohmann::json answer = result.ok ? nlohmann::json{{"ok", true}, {"value", result.value}}
+                                    : nlohmann::json{{"ok", false}, {"error", result.error}};
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, const CommandRouter& router)
+    : view_(view), router_(router) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  // The client first, then the toolkit's drag regions and the services' scripts in registration order.
+  addTopFrameScript(content, page_scripts::bridge_client, nullptr);
+  addTopFrameScript(content, page_scripts::drag_region, nullptr);
+  for (const auto& service : builder.services()) addTopFrameScript(content, service.pageScript, nullptr);
+  addTopFrameScript(content, page_scripts::bridge_world, kBridgeWorld);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
+  connectSignal<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+      content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+      [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) -> gboolean {
+        // Only the shell page, the top document on the private origin, counts as local content.
+        CommandOrigin origin{"main", isPrivateOriginUrl(webkit_web_view_get_uri(view_))};
+        std::string text;
+        if (jsc_value_is_string(message)) {
+          g_autofree char* chars = jsc_value_to_string(message);
+          text = chars;
+        }
+        webkit_script_message_reply_ref(reply);
+        g_object_ref(jsc_value_get_context(message));
+        JSCContext* context = jsc_value_get_context(message);
+        router_.dispatch(origin, text, [reply, context](CommandResult result) {
+          g_autoptr(JSCValue) value = jsc_value_new_string(context, answerText(result).c_str());
+          webkit_script_message_reply_return_value(reply, value);
+          webkit_script_message_reply_unref(reply);
+          g_object_unref(context);
+        });
+        return TRUE;
+      });
+}
+
+void CommandBridge::sendToChannel(long long channel, const nlohmann::json& message) {
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "channel", g_variant_new_int64(channel));
+  const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+  // Arguments travel as values; no code is built from the message.
+  webkit_web_view_call_async_javascript_function(view_, "window.__helmarkDeliver?.(channel, message);", -1,
+                                                 g_variant_builder_end(&arguments), kBridgeWorld, nullptr, nullptr,
+                                                 nullptr, nullptr);
+}
+
+}  // namespace helmark::gtk

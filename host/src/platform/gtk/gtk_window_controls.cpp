@@ -1,0 +1,67 @@
+#include "platform/gtk/gtk_window_controls.hpp"
+
+#include "platform/gtk/gobject_ptr.hpp"
+
+namespace helmark::gtk {
+
+GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) : window_(window) {
+  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-press-event",
+                                                       [this](GtkWidget*, GdkEventButton* event) -> gboolean {
+    if (event->button == GDK_BUTTON_PRIMARY) {
+      lastPress_ = {true, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
+    }
+    return FALSE;  // the page still gets the press
+  });
+  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-release-event",
+                                                       [this](GtkWidget*, GdkEventButton* event) -> gboolean {
+    if (event->button == GDK_BUTTON_PRIMARY) lastPress_.valid = false;
+    return FALSE;
+  });
+}
+
+CommandResult GtkWindowControls::minimize() {
+  gtk_window_iconify(window_);
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::toggleMaximize() {
+  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+  else gtk_window_maximize(window_);
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::close() {
+  // Destroyed once the answer is on its way: closing the only window ends the process.
+  g_idle_add(+[](gpointer window) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(window));
+    return G_SOURCE_REMOVE;
+  }, window_);
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::startDrag() {
+  if (!lastPress_.valid) return CommandResult::failure("no mouse button is held");
+  if (gtk_window_is_maximized(window_)) return CommandResult::success();
+  gtk_window_begin_move_drag(window_, lastPress_.button, lastPress_.rootX, lastPress_.rootY, lastPress_.time);
+  lastPress_.valid = false;  // the window manager has the pointer now
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::unminimize() {
+  gtk_window_deiconify(window_);
+  return CommandResult::success();
+}
+
+CommandResult GtkWindowControls::focus() {
+  gtk_window_present_with_time(window_, gtk_get_current_event_time());
+  return CommandResult::success();
+}
+
+bool GtkWindowControls::isResizable() const { return gtk_window_get_resizable(window_); }
+
+}  // namespace helmark::gtk

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "core/command_router.hpp"
+
+namespace helmark::gtk {
+
+// The window commands carried out on the GTK window "main".
+class GtkWindowControls : public WindowControls {
+ public:
+  GtkWindowControls(GtkWindow* window, GtkWidget* pressSource);
+  CommandResult minimize() override;
+  CommandResult toggleMaximize() override;
+  CommandResult close() override;
+  CommandResult startDrag() override;
+  CommandResult show() override;
+  CommandResult unminimize() override;
+  CommandResult focus() override;
+  bool isResizable() const override;
+
+ private:
+  GtkWindow* window_;
+  // The latest primary-button press in the web view: a move drag must start
+  // from the press that asked for it.
+  struct Press {
+    bool valid = false;
+    guint button = 0;
+    gint rootX = 0, rootY = 0;
+    guint32 time = 0;
+  } lastPress_;
+};
+
+}  // namespace helmark::gtk

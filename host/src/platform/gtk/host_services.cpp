@@ -1,0 +1,68 @@
+#include "platform/gtk/host_services.hpp"
+
+#include "core/shell_capability.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/private_scheme.hpp"
+#include "platform/gtk/url_launcher.hpp"
+
+namespace helmark::gtk {
+namespace {
+
+// A new window asked for by page content (window.open, a link with target
+// "_blank") is never opened; its web address goes to the user's browser
+// under the URL opener's scope.
+void openInBrowserInstead(const char* uri) {
+  if (!uri) return;
+  const std::string address = uri;
+  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
+  if (checkUrlOpenerScope(shellCapability(), address)) return;
+  launchDefaultHandler(address, [address](CommandResult result) {
+    if (!result.ok) g_printerr("cannot open %s: %s\n", address.c_str(), result.error.c_str());
+  });
+}
+
+void refuseNewWindows(WebKitWebView* view) {
+  connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+      view, "decide-policy", [](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        openInBrowserInstead(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      });
+  connectSignal<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(
+      view, "create", [](WebKitWebView*, WebKitNavigationAction* action) -> GtkWidget* {
+        openInBrowserInstead(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        return nullptr;
+      });
+}
+
+}  // namespace
+
+HostServices::HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window,
+                           WebKitWebView* view)
+    : router_(shellCapability()), windowControls_(window, GTK_WIDGET(view)) {
+  router_.addGroup("window", windowCommandHandler(windowControls_));
+  router_.addGroup("opener", urlOpenerCommandHandler(shellCapability(), launchDefaultHandler));
+  bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
+  notifications_ = std::make_unique<DesktopNotifications>(
+      context.configuration.productName, context.windowIcon,
+      [bridge = bridge_.get()](long long channel, const nlohmann::json& message) { bridge->sendToChannel(channel, message); });
+  router_.addGroup("notification", [this](const std::string& command, const nlohmann::json& args, CommandReply reply) {
+    if (command == "queryNotificationPermission") return notifications_->queryPermission(std::move(reply));
+    if (command == "requestNotificationPermission") return notifications_->requestPermission(std::move(reply));
+    if (command == "showNativeNotification") {
+      auto options = args.find("options");
+      return notifications_->show(options == args.end() ? nlohmann::json() : *options, std::move(reply));
+    }
+    if (command == "listen_notification_actions") return notifications_->listenActions(args, std::move(reply));
+    reply(CommandResult::failure(notFoundError("notification|" + command)));
+  });
+  refuseNewWindows(view);
+  // Channels belong to one document of the shell page.
+  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_COMMITTED && isPrivateOriginUrl(webkit_web_view_get_uri(v))) notifications_->resetChannels();
+  });
+}
+
+}  // namespace helmark::gtk
