@@ -28,7 +28,7 @@ before(async () => {
   browser = installFakeBrowser(profile);
   session = await WebDriverSession.start({ profile, env: browser.env });
   await waitFor('the bridge', () => session.execute('return typeof window.__HELMARK_HOST__?.invoke === "function"'));
-  windowId = await findWindow();
+  windowId = await findWindow(undefined, session.hostPid());
 });
 
 after(async () => {

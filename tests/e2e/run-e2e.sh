@@ -2,7 +2,7 @@
 # Runs the end-to-end tests of the real host: a private X server with a window
 # manager, a private session bus, and a mount namespace whose /etc/hosts sends
 # the test company's host names to the test back office on 127.0.0.2.
-# Everything started here is stopped on exit.
+# Everything started here is stopped on exit. Arguments pick test files.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 : "${HELMARK_HOST_BINARY:?set HELMARK_HOST_BINARY to the test flavour of the host}"
@@ -42,5 +42,5 @@ export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMA
 
 status=0
 dbus-run-session -- unshare -m -- sh -c 'mount --bind "$1" /etc/hosts && shift && exec "$@"' sh "$work/hosts" \
-  node --test --test-concurrency=1 tests/e2e/ || status=$?
+  node --test --test-concurrency=1 "${@:-tests/e2e/}" || status=$?
 exit $status

@@ -7,10 +7,12 @@ const run = (command, args) => execFileSync(command, args, { encoding: 'utf8' })
 export const PRODUCT_NAME = '琪羽SDK客服工作台';
 
 // The window id of the host's top-level window, found by its title.
-export async function findWindow(title = PRODUCT_NAME) {
+// With `pid`, only a window of that process counts.
+export async function findWindow(title = PRODUCT_NAME, pid = undefined) {
   return waitFor(`a window titled ${title}`, () => {
     try {
-      return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).trim().split('\n')[0];
+      const byPid = pid === undefined ? [] : ['--pid', String(pid)];
+      return run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', `^${title}$`]).trim().split('\n')[0];
     } catch {
       return undefined;
     }

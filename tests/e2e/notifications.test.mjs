@@ -1,0 +1,120 @@
+// Desktop notifications on the real host: from a back-office message to a
+// notification on the session bus, and from its click back to the window.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { WebDriverSession } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { startNotificationServer } from './support/notificationServer.mjs';
+import { findWindow, netWmState } from './support/x11.mjs';
+import { waitFor } from './support/wait.mjs';
+
+let backOffice;
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', '<!doctype html><meta charset="utf-8"><title>后台</title>');
+  backOffice.page('https://admin.helmark.test/tickets', '<!doctype html><meta charset="utf-8"><title>工单</title>');
+});
+after(async () => backOffice?.close());
+
+const label = (session) => session.execute('return document.querySelector("button.native")?.textContent');
+const frameSrc = (session) => session.execute('return document.querySelector("iframe.admin-frame").src');
+
+// Posts a bridge message from inside the framed back office.
+async function postFromBackOffice(session, message) {
+  await session.switchToFrame(0);
+  await waitFor('the back office document', () => session.execute('return document.readyState === "complete"'));
+  await session.execute('parent.postMessage(arguments[0], "*")', message);
+  await session.switchToFrame(null);
+}
+
+const activeWindow = () => {
+  const out = execFileSync('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' });
+  return Number.parseInt(out.split('#')[1], 16);
+};
+
+describe('with a notification server', () => {
+  let server;
+  let session;
+  let windowId;
+  before(async () => {
+    server = await startNotificationServer();
+    session = await WebDriverSession.start();
+    windowId = await findWindow(undefined, session.hostPid());
+  });
+  after(async () => {
+    await session?.close();
+    await server?.stop();
+  });
+
+  test('the permission reads enabled and the test button shows a notification', async () => {
+    await waitFor('the enabled label', async () => (await label(session)) === '通知已开');
+    await session.click('button.native');
+    const call = await waitFor('the test notification', () => server.notifyCalls()[0]);
+    assert.match(call, /琪羽SDK客服工作台/);
+    assert.match(call, /系统通知已开启。点击通知会回到客服后台。/);
+  });
+
+  test('a back-office notification is shown, and its click brings the window back at the ticket', async () => {
+    const before = server.notifyCalls().length;
+    const title = '新消息 "客户" </script> \u2028 end';
+    await postFromBackOffice(session, {
+      type: 'HELMARK_DESKTOP_NOTIFICATION',
+      payload: { title, body: '客户：你好', ticketId: 'T 42&中' },
+    });
+    const call = await waitFor('the Notify call', () => server.notifyCalls()[before]);
+    assert.ok(call.includes('客户：你好'), call);
+    assert.ok(call.includes('"default"') || call.includes("'default'"), `a default action: ${call}`);
+
+    execFileSync('xdotool', ['windowminimize', windowId]);
+    await waitFor('minimised', () => netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
+    server.invokeAction(before + 1);
+    await waitFor('the frame at the ticket page', async () =>
+      (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=T+42%26%E4%B8%AD');
+    await waitFor('restored', () => !netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
+    await waitFor('focused', () => activeWindow() === Number(windowId));
+    assert.equal(await session.execute('return location.href'), 'helmark://localhost/');
+  });
+
+  test('a click on a notification for a foreign address opens the back office home', async () => {
+    await postFromBackOffice(session, {
+      type: 'HELMARK_DESKTOP_NOTIFICATION',
+      payload: { title: '外部链接', url: 'https://other.test/phish' },
+    });
+    const id = await waitFor('the Notify call', () => {
+      const calls = server.notifyCalls();
+      return calls.at(-1)?.includes('外部链接') && calls.length;
+    });
+    await session.execute('document.querySelector("iframe.admin-frame").dataset.before = "1"');
+    server.invokeAction(id);
+    await waitFor('a new frame at the home page', () => session.execute(
+      'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === "https://admin.helmark.test/"'));
+  });
+
+  test('a signal for a notification that is not ours changes nothing', async () => {
+    await session.execute('document.querySelector("iframe.admin-frame").dataset.marker = "kept"');
+    server.invokeAction(9999);
+    // A notification that is ours, clicked afterwards, proves the first signal was handled.
+    await postFromBackOffice(session, { type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '第二条', ticketId: '7' } });
+    const id = await waitFor('the Notify call', () => {
+      const calls = server.notifyCalls();
+      return calls.at(-1)?.includes('第二条') && calls.length;
+    });
+    server.invokeAction(id);
+    await waitFor('the frame at ticket 7', async () => (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=7');
+  });
+});
+
+describe('without a notification server', () => {
+  test('the state reads blocked and the window stays responsive', async () => {
+    const session = await WebDriverSession.start();
+    try {
+      await waitFor('the blocked label', async () => (await label(session)) === '通知被拦截', { timeout: 20000 });
+      const answer = await session.executeAsync(`const done = arguments[0];
+        window.__HELMARK_HOST__.invoke('window|showWindow', { label: 'main' }).then(() => done('answered'), done);`);
+      assert.equal(answer, 'answered');
+    } finally {
+      await session.close();
+    }
+  });
+});

@@ -1,0 +1,36 @@
+// A desktop notification server on the test run's session bus: Debian's
+// python3-dbusmock with its notification-daemon template, logging each call.
+import { spawn, execFileSync } from 'node:child_process';
+import { readFileSync, existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { waitFor } from './wait.mjs';
+
+const gdbus = (...args) =>
+  execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications',
+    '--object-path', '/org/freedesktop/Notifications', ...args], { encoding: 'utf8' });
+
+export async function startNotificationServer() {
+  const log = path.join(mkdtempSync(path.join(tmpdir(), 'helmark-notify-')), 'calls.log');
+  const server = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'notification_daemon',
+    '-p', '{"capabilities": "body actions"}', '-l', log], { stdio: 'ignore' });
+  await waitFor('the notification server on the bus', () => {
+    try {
+      return gdbus('--method', 'org.freedesktop.Notifications.GetServerInformation').includes('mock-notify');
+    } catch {
+      return false;
+    }
+  });
+  return {
+    // The logged Notify calls, one text line each, in order; their server ids count from 1.
+    notifyCalls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => / Notify /.test(l)) : []),
+    invokeAction(serverId, action = 'default') {
+      gdbus('--method', 'org.freedesktop.DBus.Mock.EmitSignal', 'org.freedesktop.Notifications', 'ActionInvoked',
+        'us', `[<uint32 ${serverId}>, <'${action}'>]`);
+    },
+    async stop() {
+      server.kill();
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.on('exit', resolve)));
+    },
+  };
+}
