@@ -28,11 +28,23 @@
     const listener = delivery && channels.get(delivery.channel);
     if (listener) listener(delivery.message);
   });
+  // Requests wait until the bridge world has said it listens; the two worlds'
+  // scripts may start in either order.
+  let bridgeReady = false;
+  const queued = [];
+  const send = (request) =>
+    document.dispatchEvent(new CustomEvent('helmark-host-request', { detail: JSON.stringify(request) }));
+  document.addEventListener('helmark-host-ready', () => {
+    if (bridgeReady) return;
+    bridgeReady = true;
+    queued.splice(0).forEach(send);
+  });
   const invoke = (command, args = {}) =>
     new Promise((resolve, reject) => {
       const id = nextRequest++;
       pending.set(id, { resolve, reject });
-      document.dispatchEvent(new CustomEvent('helmark-host-request', { detail: JSON.stringify({ id, command, args }) }));
+      if (bridgeReady) send({ id, command, args });
+      else queued.push({ id, command, args });
     });
   const createChannel = (onMessage) => {
     const id = nextChannel++;
@@ -40,4 +52,5 @@
     return id;
   };
   Object.defineProperty(window, '__HELMARK_HOST__', { value: Object.freeze({ invoke, createChannel }) });
+  document.dispatchEvent(new CustomEvent('helmark-host-hello'));
 })();

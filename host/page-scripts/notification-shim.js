@@ -30,13 +30,16 @@
   }
   Object.defineProperty(window, 'Notification', { value: Notification, writable: true, configurable: true });
 
-  // Settle the permission at start by asking the service.
-  host.invoke('notification|queryNotificationPermission').then(
-    (answer) => {
-      if (permission !== 'default') return;
-      if (answer === true) permission = 'granted';
-      else if (answer === false) permission = 'denied';
-    },
-    () => {},
-  );
+  // Settle the permission when the page loads by asking the service.
+  const settle = () =>
+    host.invoke('notification|queryNotificationPermission').then(
+      (answer) => {
+        if (permission !== 'default') return;
+        if (answer === true) permission = 'granted';
+        else if (answer === false) permission = 'denied';
+      },
+      () => {},
+    );
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', settle, { once: true });
+  else settle();
 })();

@@ -91,6 +91,24 @@ describe('with a notification server', () => {
       'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === "https://admin.helmark.test/"'));
   });
 
+  test('the shim reads granted, and channel messages from the host arrive intact', async () => {
+    assert.equal(await session.execute('return Notification.permission'), 'granted');
+    const extra = { text: 'a"b\'c</script><!-- \u2028\u2029 客服 😀 \\', n: 42, nested: { list: [1, 'x', null] } };
+    await session.executeAsync(`const done = arguments[0];
+      window.__events = [];
+      const channel = window.__HELMARK_HOST__.createChannel((message) => window.__events.push(message));
+      window.__HELMARK_HOST__.invoke('notification|listen_notification_actions', { event: 'actionPerformed', handler: channel })
+        .then(done, done);`);
+    await session.execute('new Notification("完整性", { id: 77, body: "检查", extra: arguments[0] })', extra);
+    const id = await waitFor('the Notify call', () => {
+      const calls = server.notifyCalls();
+      return calls.at(-1)?.includes('完整性') && calls.length;
+    });
+    server.invokeAction(id);
+    const events = await waitFor('the channel message', () => session.execute('return window.__events.length > 0 && window.__events'));
+    assert.deepEqual(events, [{ actionTypeId: 'default', id: 77, extra }]);
+  });
+
   test('a signal for a notification that is not ours changes nothing', async () => {
     await session.execute('document.querySelector("iframe.admin-frame").dataset.marker = "kept"');
     server.invokeAction(9999);

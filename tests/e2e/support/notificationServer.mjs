@@ -8,7 +8,7 @@ import { waitFor } from './wait.mjs';
 
 const gdbus = (...args) =>
   execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications',
-    '--object-path', '/org/freedesktop/Notifications', ...args], { encoding: 'utf8' });
+    '--object-path', '/org/freedesktop/Notifications', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
 export async function startNotificationServer() {
   const log = path.join(mkdtempSync(path.join(tmpdir(), 'helmark-notify-')), 'calls.log');

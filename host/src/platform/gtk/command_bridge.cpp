@@ -37,11 +37,12 @@ std::string answerText(const CommandResult& result) {
 CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, const CommandRouter& router)
     : view_(view), router_(router) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  // The client first, then the toolkit's drag regions and the services' scripts in registration order.
+  // The bridge world listens before any page script can send; then the client,
+  // the toolkit's drag regions and the services' scripts in registration order.
+  addTopFrameScript(content, page_scripts::bridge_world, kBridgeWorld);
   addTopFrameScript(content, page_scripts::bridge_client, nullptr);
   addTopFrameScript(content, page_scripts::drag_region, nullptr);
   for (const auto& service : builder.services()) addTopFrameScript(content, service.pageScript, nullptr);
-  addTopFrameScript(content, page_scripts::bridge_world, kBridgeWorld);
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
   connectSignal<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(

@@ -1,6 +1,7 @@
 #include "platform/gtk/main_window.hpp"
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/window_edges.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -46,6 +47,7 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
 
   if (definition.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (!definition.zoomHotkeysEnabled) blockZoomShortcuts(view);
+  if (definition.resizable) enableEdgeResizing(window, GTK_WIDGET(view));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   return window;
 }

@@ -18,5 +18,7 @@
       (error) => send('helmark-host-response', { id: request.id, ok: false, error: String(error) }),
     );
   });
+  document.addEventListener('helmark-host-hello', () => document.dispatchEvent(new CustomEvent('helmark-host-ready')));
+  document.dispatchEvent(new CustomEvent('helmark-host-ready'));
   window.__helmarkDeliver = (channel, message) => send('helmark-host-channel', { channel, message: JSON.parse(message) });
 })();
