@@ -1,10 +1,9 @@
 // Host commands from the shell page, and what framed content cannot do.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { WebDriverSession, freshProfile } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
-import { installFakeBrowser } from './support/fakeBrowser.mjs';
-import { findWindow, netWmState, geometry } from './support/x11.mjs';
+import { startHostWithFakeBrowser } from './support/fixtures.mjs';
+import { netWmState, geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 let backOffice;
@@ -24,11 +23,7 @@ const invoke = (command, args) =>
 before(async () => {
   backOffice = await startBackOffice();
   backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title>');
-  const profile = freshProfile();
-  browser = installFakeBrowser(profile);
-  session = await WebDriverSession.start({ profile, env: browser.env });
-  await waitFor('the bridge', () => session.execute('return typeof window.__HELMARK_HOST__?.invoke === "function"'));
-  windowId = await findWindow(undefined, session.hostPid());
+  ({ session, browser, windowId } = await startHostWithFakeBrowser());
 });
 
 after(async () => {

@@ -3,10 +3,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { WebDriverSession, freshProfile } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
-import { installFakeBrowser } from './support/fakeBrowser.mjs';
-import { findWindow, geometry } from './support/x11.mjs';
+import { startHostWithFakeBrowser } from './support/fixtures.mjs';
+import { geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -19,11 +18,7 @@ let windowId;
 before(async () => {
   backOffice = await startBackOffice();
   backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title>');
-  const profile = freshProfile();
-  browser = installFakeBrowser(profile);
-  session = await WebDriverSession.start({ profile, env: browser.env });
-  windowId = await findWindow(undefined, session.hostPid());
-  await waitFor('the shell page', () => session.execute('return document.readyState === "complete"'));
+  ({ session, browser, windowId } = await startHostWithFakeBrowser());
 });
 
 after(async () => {
