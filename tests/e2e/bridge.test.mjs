@@ -1,7 +1,6 @@
 // Host commands from the shell page, and what framed content cannot do.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startBackOffice } from './support/backOffice.mjs';
 import { startHostWithFakeBrowser } from './support/fixtures.mjs';
 import { netWmState, geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -20,16 +19,14 @@ const invoke = (command, args) =>
     args,
   );
 
+let fixture;
+
 before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title>');
-  ({ session, browser, windowId } = await startHostWithFakeBrowser());
+  fixture = await startHostWithFakeBrowser();
+  ({ backOffice, session, browser, windowId } = fixture);
 });
 
-after(async () => {
-  await session?.close();
-  await backOffice?.close();
-});
+after(async () => fixture?.close());
 
 test('window commands from the shell page take effect', async () => {
   assert.deepEqual(await invoke('window|toggleWindowMaximized', { label: 'main' }), { ok: true, value: null });

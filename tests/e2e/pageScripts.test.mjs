@@ -3,7 +3,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startBackOffice } from './support/backOffice.mjs';
 import { startHostWithFakeBrowser } from './support/fixtures.mjs';
 import { geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -15,16 +14,14 @@ let session;
 let browser;
 let windowId;
 
+let fixture;
+
 before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title>');
-  ({ session, browser, windowId } = await startHostWithFakeBrowser());
+  fixture = await startHostWithFakeBrowser();
+  ({ backOffice, session, browser, windowId } = fixture);
 });
 
-after(async () => {
-  await session?.close();
-  await backOffice?.close();
-});
+after(async () => fixture?.close());
 
 test('the notification shim: settled permission, read-only, requestPermission', async () => {
   // No notification server runs on this bus: the shim settles to denied.

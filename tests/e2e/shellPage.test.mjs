@@ -89,7 +89,6 @@ test('a framed page cannot navigate the top window away from the shell', async (
     const frame = document.createElement('iframe');
     frame.src = 'https://admin.helmark.test/hostile-top';
     document.body.appendChild(frame);`);
-  await waitFor('the hostile page to load', () => backOffice.requested('https://admin.helmark.test/hostile-top'));
   // The page reports through the network once every attempt has been made.
   await waitFor('the hostile page to finish', () => backOffice.requested('https://admin.helmark.test/hostile-done'));
   const page = await waitFor('the shell to answer', () =>

@@ -55,9 +55,9 @@ CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, co
           g_autofree char* chars = jsc_value_to_string(message);
           text = chars;
         }
+        // Both stay alive until the command has answered.
         webkit_script_message_reply_ref(reply);
-        g_object_ref(jsc_value_get_context(message));
-        JSCContext* context = jsc_value_get_context(message);
+        auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
         router_.dispatch(origin, text, [reply, context](CommandResult result) {
           g_autoptr(JSCValue) value = jsc_value_new_string(context, answerText(result).c_str());
           webkit_script_message_reply_return_value(reply, value);
