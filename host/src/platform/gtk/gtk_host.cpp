@@ -8,6 +8,7 @@
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/shell_web_view.hpp"
+#include "platform/gtk/termination_signals.hpp"
 #include "platform/gtk/test_hooks.hpp"
 #include "platform/host_platform.hpp"
 
@@ -19,6 +20,7 @@ struct HostState {
   const ApplicationContext* context;
   const gtk::TestHooks* hooks;
   int exitStatus = kExitClosed;
+  GtkWidget* window = nullptr;  // the window "main" while it exists
   std::unique_ptr<gtk::HostServices> services;
 };
 
@@ -38,7 +40,11 @@ gboolean createMainWindowWhenReady(gpointer data) {
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   // Closing the only window ends the loop, and with it the process.
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  state.window = GTK_WIDGET(window);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+    static_cast<HostState*>(data)->window = nullptr;
+    gtk_main_quit();
+  }), &state);
   webkit_web_view_load_uri(view, gtk::kShellPageUrl);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
@@ -56,7 +62,8 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
               << (display ? std::string(": ") + display : std::string()) << std::endl;
     return kExitStartupFailure;
   }
-  HostState state{&builder, &context, hooks, kExitClosed, nullptr};
+  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr};
+  gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();
   return state.exitStatus;

@@ -6,7 +6,7 @@
 namespace helmark::gtk {
 
 // Hooks that only the test flavour of the host carries (WebDriver automation,
-// the test back office's certificate, SIGTERM). The release flavour links a
+// the test back office's certificate). The release flavour links a
 // version of these that ignores its arguments and does nothing.
 struct TestHooks;
 

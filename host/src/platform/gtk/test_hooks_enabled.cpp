@@ -4,9 +4,6 @@
 //   --test-certificate=PEM        certificate of the test back office
 //   --test-certificate-host=HOST  a host that may present it (repeatable)
 
-#include <glib-unix.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -62,14 +59,10 @@ void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContex
 }
 
 void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView) {
-  // WebDriver ends its session by closing the view; SIGTERM ends the test host orderly.
+  // WebDriver ends its session by closing the view.
   connectSignal<void(WebKitWebView*)>(webView, "close", [window](WebKitWebView*) {
     gtk_widget_destroy(GTK_WIDGET(window));
   });
-  g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
-    gtk_widget_destroy(GTK_WIDGET(data));
-    return G_SOURCE_REMOVE;
-  }, window);
   (void)hooks;
 }
 

@@ -1,0 +1,87 @@
+#include "core/host_events.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
+#include "core/command_check.hpp"
+
+namespace helmark {
+namespace {
+
+constexpr char kInvalidArguments[] = "invalid event arguments";
+constexpr char kTooManyListeners[] = "too many event listeners";
+
+// Event names are short words of the toolkit's form, such as "helmark://network".
+std::optional<std::string> readEventName(const nlohmann::json& args) {
+  const auto event = args.find("event");
+  if (event == args.end() || !event->is_string()) return std::nullopt;
+  const auto& name = event->get_ref<const std::string&>();
+  if (name.empty() || name.size() > HostEvents::kMaxEventName) return std::nullopt;
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ':' || c == '/' || c == '.';
+  });
+  if (!plain) return std::nullopt;
+  return name;
+}
+
+std::optional<long long> readChannel(const nlohmann::json& args, const char* field) {
+  const auto value = args.find(field);
+  if (value == args.end()) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    const auto number = value->get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(LLONG_MAX)) return std::nullopt;
+    return static_cast<long long>(number);
+  }
+  if (value->is_number_integer() && value->get<long long>() >= 0) return value->get<long long>();
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandRouter::GroupHandler HostEvents::commandHandler() {
+  return [this](const std::string& command, const nlohmann::json& args, CommandReply reply) {
+    if (command != "listen" && command != "unlisten") {
+      reply(CommandResult::failure(notFoundError("event|" + command)));
+      return;
+    }
+    const std::optional<std::string> event = args.is_object() ? readEventName(args) : std::nullopt;
+    const std::optional<long long> channel =
+        args.is_object() ? readChannel(args, command == "listen" ? "handler" : "eventId") : std::nullopt;
+    if (!event || !channel) {
+      reply(CommandResult::failure(kInvalidArguments));
+      return;
+    }
+    const std::pair<std::string, long long> listener{*event, *channel};
+    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (command == "unlisten") {
+      if (found != listeners_.end()) listeners_.erase(found);
+      reply(CommandResult::success());
+      return;
+    }
+    if (found == listeners_.end()) {
+      if (listeners_.size() >= kMaxListeners) {
+        reply(CommandResult::failure(kTooManyListeners));
+        return;
+      }
+      listeners_.push_back(listener);
+    }
+    reply(CommandResult::success(*channel));
+  };
+}
+
+std::vector<long long> HostEvents::channelsFor(std::string_view event) const {
+  std::vector<long long> channels;
+  for (const auto& [name, channel] : listeners_) {
+    if (name == event) channels.push_back(channel);
+  }
+  return channels;
+}
+
+nlohmann::json HostEvents::message(std::string_view event, nlohmann::json payload) {
+  return {{"event", event}, {"payload", std::move(payload)}};
+}
+
+}  // namespace helmark

@@ -1,0 +1,61 @@
+// Termination signals close the window in order, as the close button does.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchHost, RELEASE_BINARY, HOST_BINARY, certificateArgs, freshProfile, hostEnvironment } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { findWindow } from './support/x11.mjs';
+import { waitFor } from './support/wait.mjs';
+
+let backOffice;
+
+before(async () => {
+  backOffice = await startBackOffice();
+  // Sets a cookie from script, then tells the server; the report reaches the
+  // server only once the cookie has been handed to the cookie store.
+  backOffice.page('https://admin.helmark.test/', `<!doctype html><title>back office</title><script>
+    document.cookie = 'kept_cookie=c1; Max-Age=86400; Path=/; Secure; SameSite=None';
+    fetch('/report');
+  </script>`);
+  backOffice.page('https://admin.helmark.test/report', 'ok');
+});
+
+after(async () => backOffice?.close());
+
+const reports = () => backOffice.requests.filter((r) => r.path === '/report');
+
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  test(`${signal} closes the release host's window and the process exits 0`, async () => {
+    const host = launchHost({ binary: RELEASE_BINARY });
+    try {
+      await findWindow(undefined, host.child.pid);
+      host.child.kill(signal);
+      const { code, signal: killedBy, stderr } = await waitFor('the host to exit', () => host.exited);
+      assert.deepEqual({ code, killedBy }, { code: 0, killedBy: null }, stderr);
+    } finally {
+      host.child.kill('SIGKILL');
+    }
+  });
+}
+
+test('cookies set just before SIGHUP are there in the next run', async () => {
+  const profile = freshProfile();
+  const env = hostEnvironment(profile);
+  const first = launchHost({ binary: HOST_BINARY, args: certificateArgs(), env });
+  try {
+    await waitFor('the first run to set its cookie', () => reports()[0]);
+    first.child.kill('SIGHUP');
+    const { code, signal } = await waitFor('the host to exit', () => first.exited);
+    assert.deepEqual({ code, signal }, { code: 0, signal: null });
+  } finally {
+    first.child.kill('SIGKILL');
+  }
+  const second = launchHost({ binary: HOST_BINARY, args: certificateArgs(), env });
+  try {
+    // The document request goes out before the page's script sets anything.
+    const load = await waitFor('the second run to load', () => backOffice.requests.filter((r) => r.path === '/')[1]);
+    assert.match(load.cookie, /kept_cookie=c1/);
+  } finally {
+    second.child.kill('SIGTERM');
+    await second.exited;
+  }
+});
