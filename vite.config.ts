@@ -25,7 +25,7 @@ export default defineConfig({
   },
   test: {
     root: '.',
-    include: ['shell/**/*.test.ts', 'shell/**/*.test.tsx'],
+    include: ['shell/**/*.test.ts', 'shell/**/*.test.tsx', 'scripts/**/*.test.mjs'],
     environment: 'happy-dom',
     environmentOptions: { happyDOM: { settings: { enableIframePageLoading: true } } },
     setupFiles: ['shell/src/testSetup.ts'],

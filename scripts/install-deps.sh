@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12 (as root):
-# Debian packages (only those missing) and the shell's npm packages.
+# Installs what building, running and testing need on Debian 12: Debian
+# packages (only those missing; through sudo when not run as root) and the
+# shell's npm packages (as the calling user).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,9 +9,11 @@ packages=(
   # host build
   build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
   nlohmann-json3-dev libbrotli-dev libgtest-dev
+  # running: the glyphs of the shell's Chinese texts, the demo back office's certificate
+  fonts-noto-cjk openssl
   # tests: display, window manager, session bus, notification server, WebDriver, browser
   xvfb xauth openbox x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
-  webkit2gtk-driver chromium openssl util-linux procps
+  webkit2gtk-driver chromium util-linux procps
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -19,9 +22,17 @@ done
 # Node.js comes with the machine; Debian's own is only the fallback.
 command -v node >/dev/null || missing+=(nodejs npm)
 if ((${#missing[@]})); then
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These Debian packages are missing and installing them needs root: ${missing[*]}" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
   echo "Installing Debian packages: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then

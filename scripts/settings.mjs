@@ -17,6 +17,10 @@ const KEYS = [
   'REALTIME_HOST',
 ];
 
+// Optional: the one port of every company https and wss address, for a back
+// office that cannot listen on 443 (the bundled demo). Absent means 443.
+const PORT_KEY = 'SERVICE_PORT';
+
 function isSubdomainOf(host, domain) {
   return host.length > domain.length + 1 && host.endsWith('.' + domain);
 }
@@ -27,7 +31,12 @@ export function checkSettings(settings) {
   for (const key of KEYS) {
     if (typeof settings[key] !== 'string' || settings[key] === '') problems.push(`${key} must be a non-empty text`);
   }
+  const port = settings[PORT_KEY];
+  if (port !== undefined && !(Number.isInteger(port) && port >= 1 && port <= 65535 && port !== 443)) {
+    problems.push(`${PORT_KEY} must be an integer port from 1 to 65535 other than 443, or absent`);
+  }
   if (problems.length) return problems;
+  const expectedPort = port === undefined ? '' : String(port);
   const domain = settings.COMPANY_DOMAIN;
   if (domain !== domain.toLowerCase() || domain.startsWith('.') || domain.endsWith('.') || /[^a-z0-9.-]/.test(domain) || !domain.includes('.')) {
     problems.push(`COMPANY_DOMAIN "${domain}" must be a lower-case registrable domain without leading or trailing dot`);
@@ -42,7 +51,9 @@ export function checkSettings(settings) {
       continue;
     }
     if (url.protocol !== 'https:') problems.push(`${key} "${text}" must use https`);
-    if (url.port !== '' || /^[^/]*\/\/[^/]*:/.test(text)) problems.push(`${key} "${text}" must not carry a port`);
+    if (url.port !== expectedPort) {
+      problems.push(expectedPort ? `${key} "${text}" must carry the port ${expectedPort}` : `${key} "${text}" must not carry a port`);
+    }
     if (url.pathname !== '/' || url.search !== '' || url.hash !== '' || url.username !== '' || url.password !== '') {
       problems.push(`${key} "${text}" must have the path "/" and no query, fragment or credentials`);
     }
@@ -67,7 +78,7 @@ export function checkSettings(settings) {
   } catch {
     /* already reported */
   }
-  const extra = Object.keys(settings).filter((key) => !KEYS.includes(key));
+  const extra = Object.keys(settings).filter((key) => !KEYS.includes(key) && key !== PORT_KEY);
   if (extra.length) problems.push(`unknown settings: ${extra.join(', ')}`);
   return problems;
 }

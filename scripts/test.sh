@@ -23,4 +23,5 @@ ctest --test-dir build/test --output-on-failure
 echo "== host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
+export HELMARK_DEMO_BINARY="$root/build/test/helmark-desktop-demo"
 exec tests/e2e/run-e2e.sh

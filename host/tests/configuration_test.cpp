@@ -21,6 +21,20 @@ TEST(ContentSecurityPolicy, IsTheConfiguredTextForTheSettings) {
             "script-src 'self'");
 }
 
+TEST(ContentSecurityPolicy, CarriesTheServicePortOnEveryCompanySource) {
+  BuildSettings settings{"helmark.localhost", "https://admin.helmark.localhost:8443/",
+                         "https://www.helmark.localhost:8443/", "admin.helmark.localhost",
+                         "api.helmark.localhost", "ws.helmark.localhost", "8443"};
+  EXPECT_EQ(buildContentSecurityPolicy(settings),
+            "default-src 'self'; "
+            "frame-src https://admin.helmark.localhost:8443 https://*.helmark.localhost:8443; "
+            "connect-src 'self' https://admin.helmark.localhost:8443 https://api.helmark.localhost:8443 "
+            "https://*.helmark.localhost:8443 wss://ws.helmark.localhost:8443 wss://*.helmark.localhost:8443; "
+            "img-src 'self' data: https://*.helmark.localhost:8443; "
+            "style-src 'self' 'unsafe-inline'; "
+            "script-src 'self'");
+}
+
 TEST(ApplicationConfiguration, DefinesTheOneWindowAndIdentity) {
   auto configuration = makeApplicationConfiguration({});
   EXPECT_EQ(configuration.productName, "琪羽SDK客服工作台");

@@ -173,6 +173,8 @@ int main(int argc, char** argv) try {
                           "API_HOST", "REALTIME_HOST"}) {
     out << "          " << quoted(settings.at(key).get<std::string>()) << ",\n";
   }
+  const auto port = settings.find("SERVICE_PORT");
+  out << "          " << quoted(port == settings.end() ? "" : std::to_string(port->get<int>())) << ",\n";
   out << "      },\n      .assets = {\n          .files = {\n";
   for (const auto& [key, name] : entries) out << "              {" << quoted(key) << ", " << name << "},\n";
   out << "          },\n          .scriptHashSources = {\n";

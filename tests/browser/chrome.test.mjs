@@ -203,6 +203,41 @@ describe('loading panel and offline banner', () => {
   });
 });
 
+describe('the reception-status popover', () => {
+  test('stays above the loading panel and the offline banner at the minimum width', async () => {
+    const held = gate();
+    backOffice.pages.set('admin.helmark.test/', async () => {
+      await held.wait();
+      return BACK_OFFICE_PAGE;
+    });
+    try {
+      const { context, page } = await openShell({ width: 1180, height: 760 });
+      await page.waitForSelector('.loading-panel');
+      await context.setOffline(true);
+      await page.waitForSelector('.offline-banner');
+      await page.click('.service-status-menu > button');
+      await page.waitForSelector('.service-popover');
+      const hidden = await page.evaluate(() =>
+        [...document.querySelectorAll('.service-popover > *')]
+          .filter((part) => {
+            const r = part.getBoundingClientRect();
+            const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+            return !part.contains(top);
+          })
+          .map((part) => part.tagName),
+      );
+      assert.deepEqual(hidden, []);
+      await screenshot(page, 'popover-over-loading-and-offline');
+      await context.setOffline(false);
+      held.open();
+      await context.close();
+    } finally {
+      held.open();
+      backOffice.pages.set('admin.helmark.test/', () => BACK_OFFICE_PAGE);
+    }
+  });
+});
+
 describe('themes', () => {
   const hover = async (page, selector) => {
     await page.hover(selector);

@@ -3,11 +3,14 @@
 namespace helmark {
 
 std::string buildContentSecurityPolicy(const BuildSettings& settings) {
-  const std::string anySubdomain = "*." + settings.companyDomain;
+  // A host source without a port matches only the scheme's default port.
+  const std::string port = settings.servicePort.empty() ? "" : ":" + settings.servicePort;
+  const std::string backOffice = settings.backOfficeHost + port;
+  const std::string anySubdomain = "*." + settings.companyDomain + port;
   return "default-src 'self'; "
-         "frame-src https://" + settings.backOfficeHost + " https://" + anySubdomain + "; "
-         "connect-src 'self' https://" + settings.backOfficeHost + " https://" + settings.apiHost +
-         " https://" + anySubdomain + " wss://" + settings.realtimeHost + " wss://" + anySubdomain + "; "
+         "frame-src https://" + backOffice + " https://" + anySubdomain + "; "
+         "connect-src 'self' https://" + backOffice + " https://" + settings.apiHost + port +
+         " https://" + anySubdomain + " wss://" + settings.realtimeHost + port + " wss://" + anySubdomain + "; "
          "img-src 'self' data: https://" + anySubdomain + "; "
          "style-src 'self' 'unsafe-inline'; "
          "script-src 'self'";

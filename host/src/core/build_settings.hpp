@@ -13,6 +13,8 @@ struct BuildSettings {
   std::string backOfficeHost;
   std::string apiHost;
   std::string realtimeHost;
+  // Port of every company https/wss address; empty for the standard 443.
+  std::string servicePort;
 };
 
 }  // namespace helmark
