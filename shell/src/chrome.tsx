@@ -17,6 +17,7 @@ import { useShellState, type ShellStore } from './store';
 import type { Shell } from './shell';
 import { ServiceStatusMenu } from './receptionStatus';
 import { NotificationStatusButton } from './notifications';
+import { FrameFailurePanel } from './frameFailure';
 
 export const SUBTITLE = `桌面版 · ${new URL(DEFAULT_BACK_OFFICE_URL).hostname}`;
 
@@ -156,7 +157,10 @@ export function App({ shell }: { shell: Shell }) {
         </section>
       </header>
       <section class="content-frame">
-        {state.loadingVisible && (
+        {state.loadingVisible && state.frameFailure !== null && (
+          <FrameFailurePanel store={store} failure={state.frameFailure} />
+        )}
+        {state.loadingVisible && state.frameFailure === null && (
           <div class="loading-panel" role="status">
             <LoaderCircle size={26} class="spin" />
             <strong>正在载入客服后台</strong>

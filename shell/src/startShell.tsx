@@ -5,6 +5,8 @@ import { normalizeBackOfficeUrl } from './addressRules';
 import { onBridgeMessage } from './bridge';
 import { App } from './chrome';
 import { createWindowHandle, findHostBridge } from './hostClient';
+import { FRAME_LOAD_FAILED_EVENT, listenHostEvent } from './hostEvents';
+import { readFrameLoadFailure } from './frameFailure';
 import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
 import { createShellStore } from './store';
@@ -41,12 +43,17 @@ export function startShell(scope: Window, root: Element): RunningShell {
   // listener, then the binding to notification clicks.
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};
+  let unlistenHostEvents = () => {};
   if (host !== null) {
     void startPermissionCheck(shell);
     onMessage = (event) =>
       onBridgeMessage({ store, notify: (request) => void notifyFromBackOffice(shell, request) }, event);
     scope.addEventListener('message', onMessage);
     unbindNotificationActions = bindNotificationActions(shell);
+    unlistenHostEvents = listenHostEvent(host, FRAME_LOAD_FAILED_EVENT, (payload) => {
+      const failure = readFrameLoadFailure(payload);
+      if (failure !== null) store.frameLoadFailed(failure.url, failure.reason);
+    });
   }
 
   let ended = false;
@@ -58,6 +65,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
     scope.removeEventListener('offline', onOffline);
     if (onMessage !== null) scope.removeEventListener('message', onMessage);
     unbindNotificationActions();
+    unlistenHostEvents();
     render(null, root);
   };
   scope.addEventListener('pagehide', teardown);

@@ -2,6 +2,7 @@
 // read it through `useShellState`; everything that changes it goes through the
 // named operations below, so each transition is written down exactly once.
 import { useEffect, useState } from 'preact/hooks';
+import { isSameAddress, type FrameLoadFailure } from './frameFailure';
 import type { NotificationPermissionState, ServiceStatus, ServiceToggleResult, ShellTheme } from './types';
 
 export interface ShellState {
@@ -9,6 +10,8 @@ export interface ShellState {
   readonly frameUrl: string;
   readonly frameKey: number;
   readonly loadingVisible: boolean;
+  // Why the current frame element's document could not be loaded, if it failed.
+  readonly frameFailure: FrameLoadFailure | null;
   readonly isOnline: boolean;
   readonly shellTheme: ShellTheme;
   readonly serviceStatus: ServiceStatus | null;
@@ -31,6 +34,7 @@ export function initialShellState(start: ShellStartValues): ShellState {
     frameUrl: start.baseUrl,
     frameKey: 0,
     loadingVisible: true,
+    frameFailure: null,
     isOnline: start.isOnline,
     shellTheme: start.shellTheme,
     serviceStatus: null,
@@ -74,16 +78,28 @@ export function createShellStore(start: ShellStartValues) {
 
     // The frame element raised its load event.
     frameLoaded(): void {
-      if (state.loadingVisible) update({ loadingVisible: false });
+      if (state.loadingVisible) update({ loadingVisible: false, frameFailure: null });
+    },
+    // The host reports that a framed document failed to load. Only the
+    // document that the panel waits for counts.
+    frameLoadFailed(url: string, reason: FrameLoadFailure): void {
+      if (state.loadingVisible && isSameAddress(url, state.frameUrl)) update({ frameFailure: reason });
     },
     // Refresh: a new frame element at the address the shell last gave it.
     reloadFrame(): void {
-      update({ loadingVisible: true, serviceStatus: null, statusMenuOpen: false, frameKey: state.frameKey + 1 });
+      update({
+        loadingVisible: true,
+        frameFailure: null,
+        serviceStatus: null,
+        statusMenuOpen: false,
+        frameKey: state.frameKey + 1,
+      });
     },
     // A notification click: the same as a reload, at a new address.
     showFrameTarget(target: string): void {
       update({
         loadingVisible: true,
+        frameFailure: null,
         serviceStatus: null,
         statusMenuOpen: false,
         frameUrl: target,

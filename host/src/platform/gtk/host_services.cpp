@@ -21,6 +21,9 @@ void openInBrowserInstead(const char* uri) {
   });
 }
 
+constexpr char kFrameLoadFailedEvent[] = "helmark://frame-load-failed";
+constexpr std::size_t kLoggedAddress = 200;
+
 void refuseNewWindows(WebKitWebView* view) {
   connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy", [](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
@@ -58,11 +61,29 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
     if (command == "listen_notification_actions") return notifications_->listenActions(args, std::move(reply));
     reply(CommandResult::failure(notFoundError("notification|" + command)));
   });
+  router_.addGroup("event", events_.commandHandler());
   refuseNewWindows(view);
   // Channels belong to one document of the shell page.
   connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
-    if (event == WEBKIT_LOAD_COMMITTED && isPrivateOriginUrl(webkit_web_view_get_uri(v))) notifications_->resetChannels();
+    if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
+    notifications_->resetChannels();
+    events_.reset();
   });
+  // A framed document that cannot load leaves the shell waiting for a load
+  // event that never comes: tell the shell, and the log, why.
+  frameLoads_ = std::make_unique<FrameLoadWatch>(
+      view, [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
+        const std::string_view reason = frameLoadFailureName(failure);
+        const std::string logged = address.size() > kLoggedAddress ? address.substr(0, kLoggedAddress) + "…" : address;
+        g_printerr("frame load failed (%.*s): %s: %s\n", static_cast<int>(reason.size()), reason.data(), logged.c_str(),
+                   detail.c_str());
+        emit(kFrameLoadFailedEvent, {{"url", address}, {"reason", reason}});
+      });
+}
+
+void HostServices::emit(std::string_view event, nlohmann::json payload) {
+  const nlohmann::json message = HostEvents::message(event, std::move(payload));
+  for (const long long channel : events_.channelsFor(event)) bridge_->sendToChannel(channel, message);
 }
 
 }  // namespace helmark::gtk

@@ -6,24 +6,32 @@
 
 #include "core/application_context.hpp"
 #include "core/command_router.hpp"
+#include "core/host_events.hpp"
 #include "core/host_builder.hpp"
 #include "platform/gtk/command_bridge.hpp"
 #include "platform/gtk/desktop_notifications.hpp"
+#include "platform/gtk/frame_load_watch.hpp"
 #include "platform/gtk/gtk_window_controls.hpp"
 
 namespace helmark::gtk {
 
 // What the window "main" answers page commands with: the window controls, the
-// notification service, the URL opener, and the bridge that carries them.
+// notification service, the URL opener, the host events, and the bridge that
+// carries them.
 class HostServices {
  public:
   HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window, WebKitWebView* view);
 
+  // Sends one occurrence of a host event to the page's listeners.
+  void emit(std::string_view event, nlohmann::json payload);
+
  private:
   CommandRouter router_;
+  HostEvents events_;
   GtkWindowControls windowControls_;
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<DesktopNotifications> notifications_;
+  std::unique_ptr<FrameLoadWatch> frameLoads_;
 };
 
 }  // namespace helmark::gtk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace helmark::gtk {
+
+// Why a framed document could not be loaded, as the shell page shows it.
+enum class FrameLoadFailure { Resolve, Connect, Certificate, Server };
+
+std::string_view frameLoadFailureName(FrameLoadFailure failure);
+
+// Watches the documents of the frames in the view (the shell page's own
+// document never leaves the private origin) and reports each one whose load
+// fails: the engine raises no load event for such a frame, so the page itself
+// cannot tell. A frame navigation is recognised by its navigation decision;
+// its document is the next resource loaded from the same address. Loads that
+// were stopped (a new navigation, a refused one) are not failures.
+class FrameLoadWatch {
+ public:
+  using Report = std::function<void(const std::string& address, FrameLoadFailure failure, const std::string& detail)>;
+
+  FrameLoadWatch(WebKitWebView* view, Report report);
+  ~FrameLoadWatch();
+  FrameLoadWatch(const FrameLoadWatch&) = delete;
+  FrameLoadWatch& operator=(const FrameLoadWatch&) = delete;
+
+ private:
+  // Frame navigations decided but whose document has not started yet; a few
+  // at most, the oldest dropped.
+  static constexpr std::size_t kPendingNavigations = 16;
+
+  void navigationDecided(const char* address);
+  void resourceStarted(WebKitWebResource* resource, WebKitURIRequest* request);
+
+  WebKitWebView* view_;
+  Report report_;
+  std::deque<std::string> pending_;
+  std::shared_ptr<FrameLoadWatch*> self_ = std::make_shared<FrameLoadWatch*>(this);
+  gulong decideHandler_ = 0;
+  gulong resourceHandler_ = 0;
+};
+
+}  // namespace helmark::gtk

@@ -1,0 +1,103 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { createFakeHost, type FakeHost } from './fakeHost';
+import { FRAME_LOAD_FAILED_EVENT } from './hostEvents';
+import { readFrameLoadFailure } from './frameFailure';
+import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
+
+vi.mock('./settings');
+
+afterEach(unmountAll);
+
+const BASE = 'https://admin.helmark.com/';
+
+// The channel that the shell registered for the frame-failure event.
+function failureChannel(host: FakeHost): number {
+  const call = host.calls.find((c) => c.command === 'event|listen' && c.args?.event === FRAME_LOAD_FAILED_EVENT);
+  if (call === undefined) throw new Error('the shell does not listen to frame failures');
+  return call.args!.handler as number;
+}
+
+async function report(m: Mounted, payload: unknown, event = FRAME_LOAD_FAILED_EVENT): Promise<void> {
+  await interact(() => m.host!.send(failureChannel(m.host!), { event, payload }));
+}
+
+const panelText = (m: Mounted) => m.$$('.loading-panel').map((p) => p.textContent);
+
+describe('reading the host report', () => {
+  test.each([
+    ['resolve', { url: BASE, reason: 'resolve' }, { url: BASE, reason: 'resolve' }],
+    ['connect', { url: BASE, reason: 'connect' }, { url: BASE, reason: 'connect' }],
+    ['certificate', { url: BASE, reason: 'certificate' }, { url: BASE, reason: 'certificate' }],
+    ['server', { url: BASE, reason: 'server' }, { url: BASE, reason: 'server' }],
+    ['unknown reason', { url: BASE, reason: 'toString' }, null],
+    ['reason of another type', { url: BASE, reason: 1 }, null],
+    ['no url', { reason: 'resolve' }, null],
+    ['null', null, null],
+    ['a text', 'resolve', null],
+  ])('%s', (_name, payload, expected) => {
+    expect(readFrameLoadFailure(payload)).toEqual(expected);
+  });
+});
+
+describe('a frame that fails to load', () => {
+  test.each([
+    ['resolve', '客服后台载入失败无法解析服务器地址，请检查网络。刷新客服后台'],
+    ['connect', '客服后台载入失败无法连接到服务器，请检查网络。刷新客服后台'],
+    ['certificate', '客服后台载入失败服务器证书不受信任。刷新客服后台'],
+    ['server', '客服后台载入失败服务器未能正常响应。刷新客服后台'],
+  ])('%s: the panel says why, with no spinner, and offers the refresh', async (reason, text) => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    await report(m, { url: BASE, reason });
+    expect(panelText(m)).toEqual([text]);
+    const panel = m.$('.loading-panel');
+    expect(panel.getAttribute('role')).toBe('alert');
+    expect(m.$$('.loading-panel .spin')).toHaveLength(0);
+
+    const frameBefore = m.$('iframe');
+    await interact(() => click(m.$('.loading-panel button.retry-button')));
+    expect(m.$('iframe')).not.toBe(frameBefore);
+    expect(panelText(m)).toEqual(['正在载入客服后台登录状态、消息提醒和在线客服工作流全部由线上后台控制。']);
+    expect(m.$$('.loading-panel .spin')).toHaveLength(1);
+  });
+
+  test.each([
+    ['another address', { url: 'https://other.helmark.com/', reason: 'resolve' }, FRAME_LOAD_FAILED_EVENT],
+    ['another event on the channel', { url: BASE, reason: 'resolve' }, 'helmark://something-else'],
+    ['a malformed report', { url: BASE, reason: 'gone' }, FRAME_LOAD_FAILED_EVENT],
+  ])('%s leaves the loading panel as it is', async (_name, payload, event) => {
+    const m = await mountShell();
+    await report(m, payload, event);
+    expect(m.$$('.loading-panel .spin')).toHaveLength(1);
+    expect(m.$$('.load-failed')).toHaveLength(0);
+  });
+
+  test('a failure after the frame has loaded changes nothing; the address is compared once parsed', async () => {
+    const m = await mountShell();
+    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    await report(m, { url: BASE, reason: 'connect' });
+    expect(m.$$('.loading-panel')).toHaveLength(0);
+
+    await interact(() => click(m.$('nav .tool-button')));
+    await report(m, { url: 'HTTPS://ADMIN.helmark.com:443', reason: 'connect' });
+    expect(m.$$('.load-failed')).toHaveLength(1);
+  });
+
+  test('the shell stops listening when it is torn down; a refused listen is logged', async () => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    const channel = failureChannel(host);
+    m.unmount();
+    await interact(() => {});
+    expect(host.calls.filter((c) => c.command === 'event|unlisten').map((c) => c.args)).toEqual([
+      { event: FRAME_LOAD_FAILED_EVENT, eventId: channel },
+    ]);
+
+    const refusing = createFakeHost();
+    refusing.refuse('event|listen', 'event|listen not allowed');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await mountShell({ host: refusing });
+    await interact(() => {});
+    expect(error).toHaveBeenCalledWith(`Failed to listen to host event ${FRAME_LOAD_FAILED_EVENT}:`, 'event|listen not allowed');
+  });
+});
