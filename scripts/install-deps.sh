@@ -13,7 +13,7 @@ packages=(
   fonts-noto-cjk openssl
   # tests: display, window manager, session bus, notification server, WebDriver, browser
   xvfb xauth openbox x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
-  webkit2gtk-driver chromium util-linux procps
+  webkit2gtk-driver chromium util-linux procps iproute2
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests of the real host: a private X server with a window
-# manager, a private session bus, and a mount namespace whose /etc/hosts sends
-# the test company's host names to the test back office on 127.0.0.2.
+# manager, a private session bus, and mount and network namespaces whose
+# /etc/hosts sends the test company's host names to the test back office on
+# 127.0.0.2 and whose default route a test may take away (HELMARK_E2E_ROUTE).
 # Everything started here is stopped on exit. Arguments pick test files.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -39,8 +40,20 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMARK_E2E_WORK="$work"
+export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 
+# The tests run in a network namespace of their own: loopback and one link
+# (a veth pair) with an address, which name lookups need, and the default
+# route that makes the network count as available, so a test can take the
+# network away (delete the route) and give it back without touching the
+# machine's. The session bus starts inside, as its socket is an abstract one;
+# the X server's file socket reaches in from outside.
 status=0
-dbus-run-session -- unshare -m -- sh -c 'mount --bind "$1" /etc/hosts && shift && exec "$@"' sh "$work/hosts" \
+unshare -m -n -- sh -c '
+  mount --bind "$1" /etc/hosts && shift &&
+  ip link set lo up &&
+  ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
+  ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
+  exec dbus-run-session -- "$@"' sh "$work/hosts" \
   node --test --test-concurrency=1 "${@:-tests/e2e/}" || status=$?
 exit $status

@@ -164,6 +164,31 @@ describe('a working session', () => {
     await waitFor('the light shell', async () => (await theme()) === 'app-shell app-shell-light');
   });
 
+  test('going offline and back: the banner, the popover closes, and nothing reloads', async () => {
+    const route = process.env.HELMARK_E2E_ROUTE.split(' ');
+    const banner = () => session.execute('return !!document.querySelector(".offline-banner")');
+    await waitFor('the online status', async () => (await statusLabel(session)) === '在线接待');
+    await inBackOffice(session, () => session.execute('window.keptAcrossTheOutage = true'));
+    await openPopover(session);
+    execFileSync('ip', ['route', 'del', ...route]);
+    try {
+      await waitFor('the offline banner', () => banner());
+      assert.equal(await statusLabel(session), '网络离线');
+      assert.equal(await popover(session), null, 'going offline closes the popover');
+      const offline = await openPopover(session);
+      assert.deepEqual([offline.toggle, offline.disabled], ['暂停接待', true]);
+      await closePopover(session);
+    } finally {
+      execFileSync('ip', ['route', 'replace', ...route]);
+    }
+    await waitFor('the banner gone', async () => !(await banner()));
+    // The held status shows again at once, without a new message.
+    assert.equal(await statusLabel(session), '在线接待');
+    await inBackOffice(session, async () => {
+      assert.equal(await session.execute('return window.keptAcrossTheOutage'), true, 'the back office was not reloaded');
+    });
+  });
+
   test('a notification clicked while minimised brings the window forward on its ticket', async () => {
     const before = notifications.notifyCalls().length;
     await clickInBackOffice(session, '#notify-ticket');
