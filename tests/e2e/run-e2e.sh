@@ -48,8 +48,11 @@ export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 # network away (delete the route) and give it back without touching the
 # machine's. The session bus starts inside, as its socket is an abstract one;
 # the X server's file socket reaches in from outside.
+# A user who is not root gets the same through a user namespace of their own.
+namespaces=(-m -n)
+[ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
 status=0
-unshare -m -n -- sh -c '
+unshare "${namespaces[@]}" -- sh -c '
   mount --bind "$1" /etc/hosts && shift &&
   ip link set lo up &&
   ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
