@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # host build
   build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  nlohmann-json3-dev libbrotli-dev libgtest-dev
+  nlohmann-json3-dev libbrotli-dev libgtest-dev libsqlite3-dev
   # running: the glyphs of the shell's Chinese texts, the demo back office's certificate
   fonts-noto-cjk openssl
   # tests: display, window manager, session bus, notification server, WebDriver, browser

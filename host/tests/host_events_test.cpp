@@ -10,9 +10,19 @@ using nlohmann::json;
 
 namespace {
 
-CommandResult run(HostEvents& events, const std::string& command, const json& args) {
+struct Sent {
+  long long channel;
+  json message;
+  bool operator==(const Sent&) const = default;
+};
+
+CommandResult run(HostEvents& events, const std::string& command, const json& args, std::vector<Sent>* sent = nullptr) {
   CommandResult answer = CommandResult::failure("not answered");
-  events.commandHandler()(command, args, [&](CommandResult result) { answer = std::move(result); });
+  events.commandHandler([&](long long channel, const json& message) {
+    ASSERT_NE(sent, nullptr) << "nothing should be sent";
+    ASSERT_TRUE(answer.ok) << "sent before the listen was answered";
+    sent->push_back({channel, message});
+  })(command, args, [&](CommandResult result) { answer = std::move(result); });
   return answer;
 }
 
@@ -78,6 +88,35 @@ TEST(HostEvents, ListenersAreBounded) {
   EXPECT_EQ(refused.error, "too many event listeners");
   EXPECT_TRUE(run(events, "listen", {{"event", "e"}, {"handler", 0}}).ok);  // a repeat still answers
   EXPECT_EQ(events.channelsFor("e").size(), HostEvents::kMaxListeners);
+}
+
+TEST(HostEvents, AHeldEventReachesEveryListenerOnceNowAndLater) {
+  HostEvents events;
+  std::vector<Sent> sent;
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 2}}, &sent).ok);
+  EXPECT_TRUE(sent.empty());
+  events.hold("held", {{"why", "read-only"}}, [&](long long channel, const json& message) {
+    sent.push_back({channel, message});
+  });
+  const json message = {{"event", "held"}, {"payload", {{"why", "read-only"}}}};
+  EXPECT_EQ(sent, (std::vector<Sent>{{1, message}}));
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).ok);  // a repeat: not again
+  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 4}}, &sent).ok);
+  EXPECT_EQ(sent, (std::vector<Sent>{{1, message}, {3, message}}));
+  events.reset();  // a reloaded shell page hears it again
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).ok);
+  EXPECT_EQ(sent.size(), 3u);
+
+  // A new state replaces the held one.
+  events.hold("held", {{"why", "full"}}, [&](long long channel, const json& message) {
+    sent.push_back({channel, message});
+  });
+  EXPECT_EQ(sent.back(), (Sent{1, {{"event", "held"}, {"payload", {{"why", "full"}}}}}));
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 5}}, &sent).ok);
+  EXPECT_EQ(sent.back(), (Sent{5, {{"event", "held"}, {"payload", {{"why", "full"}}}}}));
+  EXPECT_EQ(sent.size(), 5u);
 }
 
 TEST(HostEvents, MessageCarriesEventAndPayload) {

@@ -8,6 +8,7 @@ import {
   Maximize2,
   Minus,
   RefreshCw,
+  TriangleAlert,
   WifiOff,
   X,
 } from 'lucide-preact';
@@ -171,6 +172,12 @@ export function App({ shell }: { shell: Shell }) {
           <div class="offline-banner">
             <WifiOff size={16} />
             当前网络不可用。恢复网络后可点击刷新继续工作。
+          </div>
+        )}
+        {state.profileUnwritable && (
+          <div class="profile-banner" role="alert">
+            <TriangleAlert size={16} />
+            无法保存登录状态：本机配置目录不可写入。
           </div>
         )}
         <BackOfficeFrame key={state.frameKey} store={store} url={state.frameUrl} />

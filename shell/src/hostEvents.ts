@@ -4,6 +4,10 @@
 import type { HostBridge } from './hostClient';
 
 export const FRAME_LOAD_FAILED_EVENT = 'helmark://frame-load-failed';
+// The network as the host sees it: {online}. Sent at once and on every change.
+export const NETWORK_EVENT = 'helmark://network';
+// The profile directory cannot be written: nothing of the back office's sign-in is kept.
+export const PROFILE_UNWRITABLE_EVENT = 'helmark://profile-unwritable';
 
 // Listens until the returned teardown runs. A refusal goes to the console;
 // the shell then works as it would without the event.

@@ -5,7 +5,7 @@ import { normalizeBackOfficeUrl } from './addressRules';
 import { onBridgeMessage } from './bridge';
 import { App } from './chrome';
 import { createWindowHandle, findHostBridge } from './hostClient';
-import { FRAME_LOAD_FAILED_EVENT, listenHostEvent } from './hostEvents';
+import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT, listenHostEvent } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
 import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
@@ -43,17 +43,26 @@ export function startShell(scope: Window, root: Element): RunningShell {
   // listener, then the binding to notification clicks.
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};
-  let unlistenHostEvents = () => {};
+  let unlistenHostEvents: Array<() => void> = [];
   if (host !== null) {
     void startPermissionCheck(shell);
     onMessage = (event) =>
       onBridgeMessage({ store, notify: (request) => void notifyFromBackOffice(shell, request) }, event);
     scope.addEventListener('message', onMessage);
     unbindNotificationActions = bindNotificationActions(shell);
-    unlistenHostEvents = listenHostEvent(host, FRAME_LOAD_FAILED_EVENT, (payload) => {
-      const failure = readFrameLoadFailure(payload);
-      if (failure !== null) store.frameLoadFailed(failure.url, failure.reason);
-    });
+    unlistenHostEvents = [
+      listenHostEvent(host, FRAME_LOAD_FAILED_EVENT, (payload) => {
+        const failure = readFrameLoadFailure(payload);
+        if (failure !== null) store.frameLoadFailed(failure.url, failure.reason);
+      }),
+      listenHostEvent(host, PROFILE_UNWRITABLE_EVENT, () => store.reportProfileUnwritable()),
+      // The engine's online flag can lag minutes behind the network; the
+      // host's word on it counts as much as the engine's events.
+      listenHostEvent(host, NETWORK_EVENT, (payload) => {
+        const online = (payload as { online?: unknown } | null)?.online;
+        if (typeof online === 'boolean' && online !== store.getState().isOnline) store.setOnline(online);
+      }),
+    ];
   }
 
   let ended = false;
@@ -65,7 +74,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
     scope.removeEventListener('offline', onOffline);
     if (onMessage !== null) scope.removeEventListener('message', onMessage);
     unbindNotificationActions();
-    unlistenHostEvents();
+    unlistenHostEvents.forEach((unlisten) => unlisten());
     render(null, root);
   };
   scope.addEventListener('pagehide', teardown);

@@ -13,6 +13,8 @@ export interface ShellState {
   // Why the current frame element's document could not be loaded, if it failed.
   readonly frameFailure: FrameLoadFailure | null;
   readonly isOnline: boolean;
+  // The host cannot write the profile: sign-ins will not outlive the window.
+  readonly profileUnwritable: boolean;
   readonly shellTheme: ShellTheme;
   readonly serviceStatus: ServiceStatus | null;
   readonly statusMenuOpen: boolean;
@@ -36,6 +38,7 @@ export function initialShellState(start: ShellStartValues): ShellState {
     loadingVisible: true,
     frameFailure: null,
     isOnline: start.isOnline,
+    profileUnwritable: false,
     shellTheme: start.shellTheme,
     serviceStatus: null,
     statusMenuOpen: false,
@@ -108,6 +111,9 @@ export function createShellStore(start: ShellStartValues) {
     },
     setOnline(isOnline: boolean): void {
       update(isOnline ? { isOnline } : { isOnline, statusMenuOpen: false });
+    },
+    reportProfileUnwritable(): void {
+      if (!state.profileUnwritable) update({ profileUnwritable: true });
     },
     setTheme(shellTheme: ShellTheme): void {
       update({ shellTheme });

@@ -41,8 +41,8 @@ std::optional<long long> readChannel(const nlohmann::json& args, const char* fie
 
 }  // namespace
 
-CommandRouter::GroupHandler HostEvents::commandHandler() {
-  return [this](const std::string& command, const nlohmann::json& args, CommandReply reply) {
+CommandRouter::GroupHandler HostEvents::commandHandler(Sender send) {
+  return [this, send = std::move(send)](const std::string& command, const nlohmann::json& args, CommandReply reply) {
     if (command != "listen" && command != "unlisten") {
       reply(CommandResult::failure(notFoundError("event|" + command)));
       return;
@@ -61,7 +61,8 @@ CommandRouter::GroupHandler HostEvents::commandHandler() {
       reply(CommandResult::success());
       return;
     }
-    if (found == listeners_.end()) {
+    const bool known = found != listeners_.end();
+    if (!known) {
       if (listeners_.size() >= kMaxListeners) {
         reply(CommandResult::failure(kTooManyListeners));
         return;
@@ -69,7 +70,18 @@ CommandRouter::GroupHandler HostEvents::commandHandler() {
       listeners_.push_back(listener);
     }
     reply(CommandResult::success(*channel));
+    if (known) return;
+    for (const auto& [name, payload] : held_) {
+      if (name == *event) send(*channel, message(name, payload));
+    }
   };
+}
+
+void HostEvents::hold(const std::string& event, nlohmann::json payload, const Sender& send) {
+  for (const long long channel : channelsFor(event)) send(channel, message(event, payload));
+  const auto found = std::find_if(held_.begin(), held_.end(), [&](const auto& entry) { return entry.first == event; });
+  if (found != held_.end()) found->second = std::move(payload);
+  else held_.emplace_back(event, std::move(payload));
 }
 
 std::vector<long long> HostEvents::channelsFor(std::string_view event) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,9 +21,17 @@ class HostEvents {
   static constexpr std::size_t kMaxListeners = 32;
   static constexpr std::size_t kMaxEventName = 100;
 
+  // Delivers one message on one page channel.
+  using Sender = std::function<void(long long channel, const nlohmann::json& message)>;
+
   // "listen" {event, handler} answers the listener id (the channel);
   // "unlisten" {event, eventId} answers null. Other commands are not found.
-  CommandRouter::GroupHandler commandHandler();
+  // A held event is sent to a new listener right after its answer.
+  CommandRouter::GroupHandler commandHandler(Sender send);
+  // A state rather than an occurrence (the network is up, the profile cannot
+  // be written): every listener to `event`, now or later, receives `payload`
+  // once; a new state of the same event replaces the held one.
+  void hold(const std::string& event, nlohmann::json payload, const Sender& send);
   // The channels listening to `event`, in order of registration.
   std::vector<long long> channelsFor(std::string_view event) const;
   // The message that carries one occurrence to a channel.
@@ -32,6 +41,7 @@ class HostEvents {
 
  private:
   std::vector<std::pair<std::string, long long>> listeners_;
+  std::vector<std::pair<std::string, nlohmann::json>> held_;
 };
 
 }  // namespace helmark

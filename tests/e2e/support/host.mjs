@@ -149,6 +149,8 @@ export class WebDriverSession {
       }
     }
     this.driver.kill();
-    await new Promise((resolve) => (this.driver.exitCode !== null ? resolve() : this.driver.on('exit', resolve)));
+    // A driver that ended by a signal has no exit code, only a signal code.
+    const ended = () => this.driver.exitCode !== null || this.driver.signalCode !== null;
+    await new Promise((resolve) => (ended() ? resolve() : this.driver.on('exit', resolve)));
   }
 }

@@ -21,7 +21,12 @@ export async function startNotificationServer() {
       return false;
     }
   });
+  const calls = (method) =>
+    existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => l.includes(` ${method} `)) : [];
   return {
+    pid: server.pid,
+    // The logged CloseNotification calls, one text line each, in order.
+    closeCalls: () => calls('CloseNotification'),
     // The logged Notify calls, one text line each, in order; their server ids count from 1.
     notifyCalls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => / Notify /.test(l)) : []),
     invokeAction(serverId, action = 'default') {

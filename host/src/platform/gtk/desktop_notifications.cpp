@@ -171,7 +171,7 @@ struct DesktopNotifications::State {
     self.reset();  // pending callbacks see an expired owner from here on
     g_cancellable_cancel(cancellable.get());
     connectDeadline.reset();
-    subscriptions.clear();
+    dropConnection();
   }
 
   std::string applicationName;
@@ -181,6 +181,7 @@ struct DesktopNotifications::State {
   GObjectPtr<GCancellable> cancellable;
 
   GObjectPtr<GDBusConnection> connection;
+  gulong closedHandler = 0;  // on `connection`
   std::uint64_t connectionSerial = 0;
   std::vector<Subscription> subscriptions;
   bool connecting = false;
@@ -257,6 +258,19 @@ struct DesktopNotifications::State {
     connection = std::move(bus);
     ++connectionSerial;
     capabilities.reset();
+    // The shared session connection would end the whole process when the bus
+    // goes away. Here that only means no notifications until a bus is back:
+    // the closed connection is let go, and the next use connects anew.
+    g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
+    closedHandler = g_signal_connect_data(
+        connection.get(), "closed",
+        G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, gpointer data) {
+          auto owner = static_cast<Owner*>(data)->lock();
+          if (!owner) return;
+          g_printerr("session bus connection closed; notifications unavailable until a bus answers again\n");
+          (*owner)->dropConnection();
+        }),
+        new Owner(self), [](gpointer data, GClosure*) { delete static_cast<Owner*>(data); }, GConnectFlags(0));
     for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
       const guint id = g_dbus_connection_signal_subscribe(
           connection.get(), kBusName, kInterface, signal, kObjectPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal,
@@ -267,20 +281,23 @@ struct DesktopNotifications::State {
 
   void dropConnection() {
     subscriptions.clear();
+    if (connection && closedHandler) g_signal_handler_disconnect(connection.get(), closedHandler);
+    closedHandler = 0;
     connection.reset();
     capabilities.reset();
   }
 
   // --- calls ----------------------------------------------------------------
 
-  void call(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType, CallDone done) {
+  void call(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType, CallDone done,
+            int timeoutMs = kCallTimeoutMs) {
     struct Pending {
       Owner owner;
       CallDone done;
     };
     g_dbus_connection_call(
         bus, kBusName, kObjectPath, kInterface, method, parameters, G_VARIANT_TYPE(replyType),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, cancellable.get(),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           g_autoptr(GError) error = nullptr;
@@ -369,6 +386,58 @@ struct DesktopNotifications::State {
                          gint32{-1});
   }
 
+  // The page hears within the call bound whether the notification was shown.
+  // A server that answers later has shown it after the page was told it
+  // failed, so that notification is withdrawn at once rather than left up
+  // with a click that could not be served. The call itself waits longer, so
+  // that a late answer still arrives with the notification's id.
+  using NotifyDone = std::function<void(State&, std::optional<guint32> serverId, const std::string& error)>;
+
+  void notify(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities, NotifyDone done) {
+    struct Outcome {
+      Owner owner;
+      NotifyDone done;
+      bool answered = false;
+      guint deadline = 0;
+    };
+    auto outcome = std::make_shared<Outcome>(Outcome{self, std::move(done)});
+    outcome->deadline = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kCallTimeoutMs,
+        [](gpointer data) -> gboolean {
+          auto& outcome = *static_cast<std::shared_ptr<Outcome>*>(data);
+          outcome->deadline = 0;
+          if (outcome->answered) return G_SOURCE_REMOVE;
+          outcome->answered = true;
+          auto owner = outcome->owner.lock();
+          if (!owner) return G_SOURCE_REMOVE;
+          g_printerr("notification not shown within %d ms; reported as failed\n", kCallTimeoutMs);
+          outcome->done(**owner, std::nullopt, "failed to show notification: timed out");
+          return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Outcome>(outcome), [](gpointer data) { delete static_cast<std::shared_ptr<Outcome>*>(data); });
+    call(connection.get(), "Notify", notifyParameters(request, serverCapabilities), "(u)",
+         [outcome](State& state, GVariant* result, const GError* error) {
+           if (outcome->deadline) g_source_remove(std::exchange(outcome->deadline, 0));
+           guint32 serverId = 0;
+           if (result) g_variant_get(result, "(u)", &serverId);
+           if (outcome->answered) {
+             if (result) state.withdraw(serverId);
+             return;
+           }
+           outcome->answered = true;
+           if (result) outcome->done(state, serverId, {});
+           else outcome->done(state, std::nullopt, "failed to show notification: " + errorText(error));
+         },
+         kLateAnswerTimeoutMs);
+  }
+
+  void withdraw(guint32 serverId) {
+    if (!connection) return;
+    g_printerr("notification %u was shown after the page had been told it failed; withdrawing it\n", serverId);
+    call(connection.get(), "CloseNotification", g_variant_new("(u)", serverId), "()",
+         [](State&, GVariant*, const GError*) {});
+  }
+
   void remember(guint32 serverId, NotificationRequest&& request) {
     if (const auto found = shown.find(serverId); found != shown.end()) forget(found);
     shownOrder.push_back(serverId);
@@ -453,18 +522,15 @@ void DesktopNotifications::show(const nlohmann::json& options, CommandReply repl
         answer(reply, CommandResult::failure(capabilities ? "session bus unavailable" : error));
         return;
       }
-      GVariant* parameters = state.notifyParameters(*shared, *capabilities);
-      state.call(state.connection.get(), "Notify", parameters, "(u)",
-                 [shared, reply](State& state, GVariant* result, const GError* error) {
-                   if (!result) {
-                     answer(reply, CommandResult::failure("failed to show notification: " + errorText(error)));
-                     return;
-                   }
-                   guint32 serverId = 0;
-                   g_variant_get(result, "(u)", &serverId);
-                   state.remember(serverId, std::move(*shared));
-                   answer(reply, CommandResult::success());
-                 });
+      state.notify(*shared, *capabilities, [shared, reply](State& state, std::optional<guint32> serverId,
+                                                           const std::string& error) {
+        if (!serverId) {
+          answer(reply, CommandResult::failure(error));
+          return;
+        }
+        state.remember(*serverId, std::move(*shared));
+        answer(reply, CommandResult::success());
+      });
     });
   });
 }

@@ -14,8 +14,10 @@ namespace helmark::gtk {
 // The host's notification service on the freedesktop notification interface
 // (org.freedesktop.Notifications on the session bus), spoken with GDBus.
 //
-// Every bus operation is asynchronous and bounded (kCallTimeoutMs): a missing,
-// hung or slow notification server never blocks the main loop. All replies run
+// Every bus operation is asynchronous and every answer to the page bounded
+// (kCallTimeoutMs): a missing, hung or slow notification server never blocks
+// the main loop. A notification that the server shows only after the page was
+// told it failed is withdrawn (CloseNotification). All replies run
 // on the main context, at most once each; argument errors are answered before
 // the call returns. Replies still outstanding when the object is destroyed are
 // dropped without being invoked, and nothing calls back into a destroyed object.
@@ -31,6 +33,9 @@ class DesktopNotifications {
   using ChannelSender = std::function<void(long long channel, const nlohmann::json& message)>;
 
   static constexpr int kCallTimeoutMs = 3000;
+  // How long a Notify call still waits for a late answer, to withdraw the
+  // notification that it shows after the page was told it failed.
+  static constexpr int kLateAnswerTimeoutMs = 120000;
   // How many shown notifications are remembered for their click events.
   static constexpr std::size_t kRememberedNotifications = 500;
 

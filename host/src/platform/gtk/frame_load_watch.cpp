@@ -48,6 +48,7 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure) {
 }
 
 FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : view_(view), report_(std::move(report)) {
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   decideHandler_ = connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy", [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
@@ -66,8 +67,10 @@ FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : view_(view)
 }
 
 FrameLoadWatch::~FrameLoadWatch() {
+  if (!view_) return;  // the view went first, and its handlers with it
   g_signal_handler_disconnect(view_, decideHandler_);
   g_signal_handler_disconnect(view_, resourceHandler_);
+  g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
 void FrameLoadWatch::navigationDecided(const char* address) {

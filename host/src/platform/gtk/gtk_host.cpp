@@ -10,6 +10,7 @@
 #include "platform/gtk/shell_web_view.hpp"
 #include "platform/gtk/termination_signals.hpp"
 #include "platform/gtk/test_hooks.hpp"
+#include "platform/gtk/web_process_recovery.hpp"
 #include "platform/host_platform.hpp"
 
 namespace helmark::platform {
@@ -22,14 +23,18 @@ struct HostState {
   int exitStatus = kExitClosed;
   GtkWidget* window = nullptr;  // the window "main" while it exists
   std::unique_ptr<gtk::HostServices> services;
+  std::unique_ptr<gtk::WebProcessRecovery> recovery;
 };
+
+constexpr char kProfileUnwritableEvent[] = "helmark://profile-unwritable";
 
 // Runs once the loop is ready: creates the window "main" and loads the shell.
 gboolean createMainWindowWhenReady(gpointer data) {
   auto& state = *static_cast<HostState*>(data);
   const WindowDefinition& definition = state.context->configuration.windows.front();
   std::string error;
-  WebKitWebView* view = gtk::createShellWebView(*state.context, state.hooks, error);
+  std::string profileProblem;
+  WebKitWebView* view = gtk::createShellWebView(*state.context, state.hooks, error, profileProblem);
   if (!view) {
     std::cerr << "Failed to setup app: " << error << std::endl;
     state.exitStatus = kExitStartupFailure;
@@ -39,6 +44,8 @@ gboolean createMainWindowWhenReady(gpointer data) {
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
+  state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
+  if (!profileProblem.empty()) state.services->hold(kProfileUnwritableEvent, {{"reason", profileProblem}});
   // Closing the only window ends the loop, and with it the process.
   state.window = GTK_WIDGET(window);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -54,6 +61,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
 }  // namespace
 
 int runHost(const HostBuilder& builder, const ApplicationContext& context, int argc, char** argv) {
+  gtk::exitWhenEngineProcessCannotStart();
   const gtk::TestHooks* hooks = gtk::parseTestHooks(argc, argv);
   // GTK sees no command-line arguments: the program takes none.
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -62,7 +70,7 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
               << (display ? std::string(": ") + display : std::string()) << std::endl;
     return kExitStartupFailure;
   }
-  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr};
+  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr};
   gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();

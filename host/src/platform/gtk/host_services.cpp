@@ -22,6 +22,7 @@ void openInBrowserInstead(const char* uri) {
 }
 
 constexpr char kFrameLoadFailedEvent[] = "helmark://frame-load-failed";
+constexpr char kNetworkEvent[] = "helmark://network";
 constexpr std::size_t kLoggedAddress = 200;
 
 void refuseNewWindows(WebKitWebView* view) {
@@ -61,7 +62,9 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
     if (command == "listen_notification_actions") return notifications_->listenActions(args, std::move(reply));
     reply(CommandResult::failure(notFoundError("notification|" + command)));
   });
-  router_.addGroup("event", events_.commandHandler());
+  router_.addGroup("event", events_.commandHandler([this](long long channel, const nlohmann::json& message) {
+    bridge_->sendToChannel(channel, message);
+  }));
   refuseNewWindows(view);
   // Channels belong to one document of the shell page.
   connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
@@ -79,6 +82,27 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
                    detail.c_str());
         emit(kFrameLoadFailedEvent, {{"url", address}, {"reason", reason}});
       });
+  // The engine's own online flag can stay false for minutes after the network
+  // is back; the host's view of the network is handed to the shell as well.
+  GNetworkMonitor* monitor = g_network_monitor_get_default();
+  networkAvailable_ = g_network_monitor_get_network_available(monitor);
+  hold(kNetworkEvent, {{"online", networkAvailable_}});
+  networkHandler_ = connectSignal<void(GNetworkMonitor*, gboolean)>(
+      monitor, "network-changed", [this](GNetworkMonitor*, gboolean available) {
+        if (static_cast<bool>(available) == networkAvailable_) return;
+        networkAvailable_ = available;
+        g_printerr("network %s\n", available ? "available" : "unavailable");
+        hold(kNetworkEvent, {{"online", networkAvailable_}});
+      });
+}
+
+HostServices::~HostServices() {
+  if (networkHandler_) g_signal_handler_disconnect(g_network_monitor_get_default(), networkHandler_);
+}
+
+void HostServices::hold(const std::string& event, nlohmann::json payload) {
+  events_.hold(event, std::move(payload),
+               [this](long long channel, const nlohmann::json& message) { bridge_->sendToChannel(channel, message); });
 }
 
 void HostServices::emit(std::string_view event, nlohmann::json payload) {

@@ -21,9 +21,14 @@ namespace helmark::gtk {
 class HostServices {
  public:
   HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window, WebKitWebView* view);
+  ~HostServices();
+  HostServices(const HostServices&) = delete;
+  HostServices& operator=(const HostServices&) = delete;
 
   // Sends one occurrence of a host event to the page's listeners.
   void emit(std::string_view event, nlohmann::json payload);
+  // A lasting state, told to the page now and whenever it listens anew.
+  void hold(const std::string& event, nlohmann::json payload);
 
  private:
   CommandRouter router_;
@@ -32,6 +37,8 @@ class HostServices {
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<FrameLoadWatch> frameLoads_;
+  gulong networkHandler_ = 0;  // on the process's network monitor
+  bool networkAvailable_ = false;
 };
 
 }  // namespace helmark::gtk

@@ -1,6 +1,13 @@
 #include "platform/gtk/shell_web_view.hpp"
 
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <vector>
+
+#include "core/cookie_store_check.hpp"
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
@@ -8,20 +15,46 @@
 namespace helmark::gtk {
 namespace {
 
+// Why nothing can be written into the profile directory, or empty when it can.
+std::string unwritableBecause(const std::filesystem::path& directory) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) return error.message();
+  const std::string probe = (directory / ".write-test-XXXXXX").string();
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  const int fd = g_mkstemp(name.data());
+  if (fd < 0) return g_strerror(errno);
+  close(fd);
+  g_unlink(name.data());
+  return {};
+}
+
 // Per-user profile, kept across restarts, so the back office's cookies and
 // storage survive.
-WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identifier) {
+WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identifier, std::string& profileProblem) {
   const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / identifier;
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / identifier;
-  std::error_code ignored;
-  std::filesystem::create_directories(data, ignored);
+  if (const std::string why = unwritableBecause(data); !why.empty()) {
+    profileProblem = why;
+    g_printerr("profile directory %s cannot be written (%s): sign-ins and site data will not be kept\n",
+               data.c_str(), why.c_str());
+  }
+  const std::filesystem::path cookieStore = data / "cookies.sqlite";
+  const CookieStoreCheck check = setAsideUnusableCookieStore(cookieStore);
+  if (check.outcome == CookieStoreCheck::Outcome::SetAside) {
+    g_printerr("cookie store %s is unusable (%s); set aside as %s, starting a fresh one\n", cookieStore.c_str(),
+               check.problem.c_str(), check.setAsideAs.c_str());
+  } else if (check.outcome == CookieStoreCheck::Outcome::CannotSetAside) {
+    g_printerr("cookie store %s is unusable (%s)\n", cookieStore.c_str(), check.problem.c_str());
+  }
   auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
                                                            "base-data-directory", (data / "webview").c_str(),
                                                            "base-cache-directory", (cache / "webview").c_str(),
                                                            nullptr));
   webkit_website_data_manager_set_itp_enabled(manager, FALSE);
   WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager);
-  webkit_cookie_manager_set_persistent_storage(cookies, (data / "cookies.sqlite").c_str(),
+  webkit_cookie_manager_set_persistent_storage(cookies, cookieStore.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   return manager;
@@ -58,8 +91,10 @@ void guardTopLevelNavigation(WebKitWebView* view) {
 
 }  // namespace
 
-WebKitWebView* createShellWebView(const ApplicationContext& context, const TestHooks* hooks, std::string& error) {
-  GObjectPtr<WebKitWebsiteDataManager> dataManager(createPersistentDataManager(context.configuration.identifier));
+WebKitWebView* createShellWebView(const ApplicationContext& context, const TestHooks* hooks, std::string& error,
+                                  std::string& profileProblem) {
+  GObjectPtr<WebKitWebsiteDataManager> dataManager(
+      createPersistentDataManager(context.configuration.identifier, profileProblem));
   // The view holds the context from here on; it is never released before the process ends.
   WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(dataManager.get());
   if (!webContext) {
@@ -83,11 +118,6 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
   guardTopLevelNavigation(view);
-  connectSignal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
-      view, "web-process-terminated", [](WebKitWebView* v, WebKitWebProcessTerminationReason reason) {
-        g_printerr("web process terminated (reason %d); reloading the shell page\n", static_cast<int>(reason));
-        webkit_web_view_load_uri(v, kShellPageUrl);
-      });
   return view;
 }
 

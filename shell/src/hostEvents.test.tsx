@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { createFakeHost, type FakeHost } from './fakeHost';
-import { FRAME_LOAD_FAILED_EVENT } from './hostEvents';
+import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
 import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
 
@@ -10,12 +10,13 @@ afterEach(unmountAll);
 
 const BASE = 'https://admin.helmark.com/';
 
-// The channel that the shell registered for the frame-failure event.
-function failureChannel(host: FakeHost): number {
-  const call = host.calls.find((c) => c.command === 'event|listen' && c.args?.event === FRAME_LOAD_FAILED_EVENT);
-  if (call === undefined) throw new Error('the shell does not listen to frame failures');
+// The channel that the shell registered for an event.
+function channelFor(host: FakeHost, event: string): number {
+  const call = host.calls.find((c) => c.command === 'event|listen' && c.args?.event === event);
+  if (call === undefined) throw new Error(`the shell does not listen to ${event}`);
   return call.args!.handler as number;
 }
+const failureChannel = (host: FakeHost) => channelFor(host, FRAME_LOAD_FAILED_EVENT);
 
 async function report(m: Mounted, payload: unknown, event = FRAME_LOAD_FAILED_EVENT): Promise<void> {
   await interact(() => m.host!.send(failureChannel(m.host!), { event, payload }));
@@ -91,6 +92,8 @@ describe('a frame that fails to load', () => {
     await interact(() => {});
     expect(host.calls.filter((c) => c.command === 'event|unlisten').map((c) => c.args)).toEqual([
       { event: FRAME_LOAD_FAILED_EVENT, eventId: channel },
+      { event: PROFILE_UNWRITABLE_EVENT, eventId: channelFor(host, PROFILE_UNWRITABLE_EVENT) },
+      { event: NETWORK_EVENT, eventId: channelFor(host, NETWORK_EVENT) },
     ]);
 
     const refusing = createFakeHost();
@@ -99,5 +102,46 @@ describe('a frame that fails to load', () => {
     await mountShell({ host: refusing });
     await interact(() => {});
     expect(error).toHaveBeenCalledWith(`Failed to listen to host event ${FRAME_LOAD_FAILED_EVENT}:`, 'event|listen not allowed');
+  });
+});
+
+describe('a profile that cannot be written', () => {
+  test('the host says so and the note stays, whatever the frame does', async () => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    expect(m.$$('.profile-banner')).toHaveLength(0);
+    await interact(() => host.send(channelFor(host, PROFILE_UNWRITABLE_EVENT), { event: PROFILE_UNWRITABLE_EVENT, payload: { reason: 'Read-only file system' } }));
+    const banner = m.$('.content-frame > .profile-banner');
+    expect(banner.getAttribute('role')).toBe('alert');
+    expect(banner.textContent).toBe('无法保存登录状态：本机配置目录不可写入。');
+    await interact(() => click(m.$('nav .tool-button')));
+    expect(m.$$('.profile-banner')).toHaveLength(1);
+  });
+});
+
+describe('the network as the host sees it', () => {
+  const network = (m: Mounted, payload: unknown) =>
+    interact(() => m.host!.send(channelFor(m.host!, NETWORK_EVENT), { event: NETWORK_EVENT, payload }));
+
+  test('the host brings the shell back online when the engine does not, and takes it offline too', async () => {
+    const m = await mountShell({ online: false });
+    expect(m.$$('.offline-banner')).toHaveLength(1);
+    await network(m, { online: true });
+    expect(m.$$('.offline-banner')).toHaveLength(0);
+    await network(m, { online: false });
+    expect(m.$$('.offline-banner')).toHaveLength(1);
+    // The engine's own events still count.
+    await interact(() => window.dispatchEvent(new Event('online')));
+    expect(m.$$('.offline-banner')).toHaveLength(0);
+  });
+
+  test.each([
+    ['no payload', undefined],
+    ['online as text', { online: 'true' }],
+    ['null', null],
+  ])('%s changes nothing', async (_name, payload) => {
+    const m = await mountShell({ online: false });
+    await network(m, payload);
+    expect(m.$$('.offline-banner')).toHaveLength(1);
   });
 });

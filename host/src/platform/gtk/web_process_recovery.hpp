@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+
+#include "core/restart_budget.hpp"
+
+namespace helmark::gtk {
+
+// Reloads the shell page when the web process has died, a few times within a
+// minute at most. Past that the window shows why nothing is shown, with a
+// button to try again and one to close, instead of reloading for ever.
+class WebProcessRecovery {
+ public:
+  static constexpr std::size_t kReloads = 3;
+  static constexpr std::chrono::seconds kWindow{60};
+
+  WebProcessRecovery(GtkWindow* window, WebKitWebView* view);
+  ~WebProcessRecovery();
+  WebProcessRecovery(const WebProcessRecovery&) = delete;
+  WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
+
+ private:
+  void terminated(WebKitWebProcessTerminationReason reason);
+  void showStoppedPanel();
+  void tryAgain();
+
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  GtkWidget* panel_ = nullptr;  // while shown, in place of the view
+  RestartBudget budget_{kReloads, kWindow};
+  gulong handler_ = 0;
+};
+
+// A child process of the engine that cannot be started at all (its program
+// missing or not runnable, no processes left) makes the engine abort the host.
+// This turns that into the start-up failure: "Failed to setup app: " and the
+// reason on standard error, exit status 101. Call once, early.
+void exitWhenEngineProcessCannotStart();
+
+}  // namespace helmark::gtk

@@ -1,0 +1,97 @@
+// The notification service when its surroundings fail: the session bus goes
+// away and comes back, the notification server hangs and resumes. The back
+// office posts a notification message every half second throughout.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { launchHost, certificateArgs, freshProfile, hostEnvironment } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { startNotificationServer } from './support/notificationServer.mjs';
+import { waitFor } from './support/wait.mjs';
+
+// A bus of this file's own, at a fixed address, so that it can be ended and a
+// new one started in its place. The host and the notification servers use it.
+const ADDRESS = `unix:path=${path.join(mkdtempSync(path.join(tmpdir(), 'helmark-bus-')), 'bus')}`;
+process.env.DBUS_SESSION_BUS_ADDRESS = ADDRESS;
+
+async function startBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', `--address=${ADDRESS}`, '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  await new Promise((resolve, reject) => {
+    daemon.stdout.once('data', resolve);
+    daemon.once('exit', () => reject(new Error('dbus-daemon did not start')));
+  });
+  const ended = () => daemon.exitCode !== null || daemon.signalCode !== null;
+  return {
+    async stop() {
+      if (!ended()) daemon.kill('SIGTERM');
+      await new Promise((resolve) => (ended() ? resolve() : daemon.on('exit', resolve)));
+    },
+  };
+}
+
+const TRAFFIC = `<!doctype html><meta charset="utf-8"><title>back office</title><script>
+  let n = 0;
+  setInterval(() => parent.postMessage({ type: 'HELMARK_DESKTOP_NOTIFICATION',
+    payload: { title: 'message ' + (++n), body: 'b' } }, '*'), 500);
+</script>`;
+
+let backOffice;
+let bus;
+let server;
+let host;
+
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', TRAFFIC);
+  bus = await startBus();
+  server = await startNotificationServer();
+  host = launchHost({ args: certificateArgs(), env: hostEnvironment(freshProfile()) });
+  await waitFor('the first notification', () => server.notifyCalls().length > 0, { timeout: 30000 });
+});
+
+after(async () => {
+  host?.child.kill('SIGTERM');
+  await host?.exited;
+  await server?.stop();
+  await bus?.stop();
+  await backOffice?.close();
+});
+
+const count = (pattern) => (host.stderr().match(pattern) ?? []).length;
+
+test('the host outlives its session bus, and notifications are shown again on the next bus', async () => {
+  await server.stop();
+  await bus.stop();
+  await waitFor('the host to notice', () => count(/^session bus connection closed; notifications unavailable/gm) > 0);
+
+  bus = await startBus();
+  server = await startNotificationServer();
+  await waitFor('notifications on the new bus', () => server.notifyCalls().length > 0, { timeout: 30000 });
+  assert.equal(host.child.exitCode, null, 'the host keeps running');
+  assert.equal(host.child.signalCode, null, 'the host keeps running');
+  assert.equal(backOffice.requests.filter((r) => r.path === '/').length, 1, 'the back office was not reloaded');
+});
+
+test('notifications that the server shows after the call bound are withdrawn at once', async () => {
+  await waitFor('a notification shown in time', () => server.notifyCalls().length > 0);
+  process.kill(server.pid, 'SIGSTOP');
+  try {
+    await waitFor('a notification to time out', () => count(/^notification not shown within 3000 ms; reported as failed$/gm) > 0);
+  } finally {
+    process.kill(server.pid, 'SIGCONT');
+  }
+  const withdrawn = /^notification (\d+) was shown after the page had been told it failed; withdrawing it$/gm;
+  await waitFor('the late notifications withdrawn', () => server.closeCalls().length > 0);
+  await waitFor('as many withdrawn as the host says', () => server.closeCalls().length === count(withdrawn));
+  assert.ok(count(withdrawn) <= count(/^notification not shown within/gm), host.stderr());
+  const ids = [...host.stderr().matchAll(withdrawn)].map((m) => Number(m[1]));
+  for (const id of ids) {
+    assert.ok(server.closeCalls().some((line) => new RegExp(`CloseNotification ${id}$`).test(line)), `${id} closed`);
+    assert.ok(id <= server.notifyCalls().length, `${id} was shown`);
+  }
+});
