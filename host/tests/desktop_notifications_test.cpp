@@ -511,6 +511,37 @@ TEST_F(DesktopNotificationsTest, SignalsForNotificationsNotOursAreIgnored) {
   EXPECT_EQ(delivered_[0].message["extra"], json({{"n", 2}}));
 }
 
+TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReachesNoChannel) {
+  startServer(Server::kMockWithActions);
+  listen(1);
+  int clicks = 0;
+  Answer answer;
+  service().showFromHost("下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
+  ASSERT_TRUE(waitFor([&] { return answer.arrived(); }));
+  ASSERT_TRUE(answer.result->ok) << answer.result->error;
+  const guint32 hostId = lastServerId();
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(text(calls[0][3]), "下载完成");
+  EXPECT_EQ(text(calls[0][4]), "report (1).txt");
+  EXPECT_EQ(texts(calls[0][5]), (std::vector<std::string>{"default", "打开"}));
+
+  ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).ok);
+  emitAction(hostId, "other");  // not the default action: nothing runs
+  emitAction(hostId);
+  // Signals arrive in order: once the page's click is here, the host's were handled.
+  emitAction(lastServerId());
+  ASSERT_TRUE(waitFor([&] { return !delivered_.empty(); }));
+  EXPECT_EQ(clicks, 1);
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_EQ(delivered_[0].message["id"], json(8));
+
+  Answer invalid;
+  service().showFromHost("bad \xff", "", [&] { ++clicks; }, invalid.reply());
+  ASSERT_TRUE(invalid.arrived());
+  EXPECT_FALSE(invalid.result->ok);
+}
+
 TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
   startServer(Server::kMockWithActions);
   listen(1);

@@ -103,6 +103,7 @@ struct NotificationRequest {
   bool resident = false;
   nlohmann::json id;
   nlohmann::json extra;
+  std::function<void()> onHostClick;  // set for the host's own notifications
 };
 
 std::optional<NotificationRequest> readRequest(const nlohmann::json& options) {
@@ -194,6 +195,7 @@ struct DesktopNotifications::State {
   std::vector<CapabilityWaiter> capabilityWaiters;
 
   std::map<guint32, Remembered> shown;  // server id -> what the page gave
+  std::map<guint32, std::function<void()>> hostClicks;  // server id -> the host's own click action
   std::list<guint32> shownOrder;        // oldest first
   std::vector<long long> channels;      // in order of registration
 
@@ -362,6 +364,8 @@ struct DesktopNotifications::State {
 
   // --- notifications ------------------------------------------------------
 
+  void show(NotificationRequest&& request, CommandReply reply);
+
   GVariant* notifyParameters(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities) {
     g_autoptr(GVariantBuilder) actions = g_variant_builder_new(G_VARIANT_TYPE_STRING_ARRAY);
     const bool hasActions =
@@ -439,6 +443,11 @@ struct DesktopNotifications::State {
   }
 
   void remember(guint32 serverId, NotificationRequest&& request) {
+    if (request.onHostClick) {
+      hostClicks[serverId] = std::move(request.onHostClick);
+      while (hostClicks.size() > kRememberedNotifications) hostClicks.erase(hostClicks.begin());
+      return;
+    }
     if (const auto found = shown.find(serverId); found != shown.end()) forget(found);
     shownOrder.push_back(serverId);
     shown.emplace(serverId, Remembered{std::move(request.id), std::move(request.extra), std::prev(shownOrder.end())});
@@ -466,10 +475,21 @@ struct DesktopNotifications::State {
       guint32 reason = 0;
       g_variant_get(parameters, "(uu)", &serverId, &reason);
       if (const auto found = state.shown.find(serverId); found != state.shown.end()) state.forget(found);
+      state.hostClicks.erase(serverId);
     }
   }
 
   void deliverAction(guint32 serverId, const char* action) {
+    if (const auto host = hostClicks.find(serverId); host != hostClicks.end()) {
+      if (std::string_view(action) != kDefaultAction) return;
+      const std::function<void()> onClick = host->second;
+      try {
+        onClick();
+      } catch (...) {
+        g_warning("notification service: a host notification's click failed");
+      }
+      return;
+    }
     const auto found = shown.find(serverId);
     if (found == shown.end()) return;  // not one of ours
     // D-Bus strings are valid UTF-8, so the message serialises.
@@ -509,8 +529,25 @@ void DesktopNotifications::show(const nlohmann::json& options, CommandReply repl
     answer(reply, CommandResult::failure(kInvalidOptions));
     return;
   }
-  auto shared = std::make_shared<NotificationRequest>(std::move(*request));
-  state_->withConnection([shared, reply = std::move(reply)](State& state, GDBusConnection* bus,
+  state_->show(std::move(*request), std::move(reply));
+}
+
+void DesktopNotifications::showFromHost(const std::string& title, const std::string& body,
+                                        std::function<void()> onClick, CommandReply reply) {
+  if (!isValidText(title) || !isValidText(body)) {
+    answer(reply, CommandResult::failure(kInvalidOptions));
+    return;
+  }
+  NotificationRequest request;
+  request.title = title;
+  request.body = body;
+  request.onHostClick = onClick ? std::move(onClick) : [] {};
+  state_->show(std::move(request), std::move(reply));
+}
+
+void DesktopNotifications::State::show(NotificationRequest&& request, CommandReply reply) {
+  auto shared = std::make_shared<NotificationRequest>(std::move(request));
+  withConnection([shared, reply = std::move(reply)](State& state, GDBusConnection* bus,
                                                             const std::string& error) {
     if (!bus) {
       answer(reply, CommandResult::failure(error));

@@ -50,6 +50,11 @@ class DesktopNotifications {
   // silent, ...}; answers null once the server has taken the notification, or
   // an error text.
   void show(const nlohmann::json& options, CommandReply reply);
+  // A notification of the host's own, not the page's: a click on it (its
+  // default action) runs `onClick` on the main loop and reaches no page
+  // channel. `reply` answers as for show().
+  void showFromHost(const std::string& title, const std::string& body, std::function<void()> onClick,
+                    CommandReply reply);
   // args {event: "actionPerformed", handler: <channel id>}; answers null.
   void listenActions(const nlohmann::json& args, CommandReply reply);
   // The shell page was (re)loaded: forget all channels.

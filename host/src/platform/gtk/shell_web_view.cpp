@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/cookie_store_check.hpp"
-
+#include "platform/gtk/back_office_guards.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
 
@@ -118,6 +118,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
   guardTopLevelNavigation(view);
+  guardDownloadsAndPrinting(view, webContext, context);
   return view;
 }
 

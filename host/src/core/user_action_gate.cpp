@@ -1,0 +1,37 @@
+#include "core/user_action_gate.hpp"
+
+namespace helmark {
+
+void UserActionGate::noteUserAction(Clock::time_point now) {
+  lastAction_ = now;
+  downloadsLeft_ = kDownloadsPerAction;
+  printLeft_ = true;
+  declined_ = false;
+}
+
+bool UserActionGate::actionIsRecent(Clock::time_point now) const {
+  return lastAction_ && now >= *lastAction_ && now - *lastAction_ <= kActionWindow;
+}
+
+UserActionGate::Admission UserActionGate::admitDownload(Clock::time_point now) {
+  if (actionIsRecent(now) && downloadsLeft_ > 0) {
+    --downloadsLeft_;
+    return Admission::allowed;
+  }
+  if (promptOpen_ || declined_) return Admission::refused;
+  promptOpen_ = true;
+  return Admission::ask;
+}
+
+void UserActionGate::promptAnswered(bool accepted) {
+  promptOpen_ = false;
+  if (!accepted) declined_ = true;
+}
+
+bool UserActionGate::admitPrint(Clock::time_point now) {
+  if (!actionIsRecent(now) || !printLeft_) return false;
+  printLeft_ = false;
+  return true;
+}
+
+}  // namespace helmark

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace helmark {
+
+// Decides whether the back office may start a download or open the print
+// dialog, from the agent's real input (a click or key press in the web view).
+//
+// A user action lets the page start up to kDownloadsPerAction downloads and
+// one print request within kActionWindow. Any other download needs the
+// agent's confirmation: one prompt at a time (downloads arriving while it is
+// open are refused), and after a declined prompt every unrequested download
+// is refused until the next user action, so a page cannot keep the agent
+// busy with prompts. A print request without an action is ignored.
+class UserActionGate {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kActionWindow{10000};
+  static constexpr int kDownloadsPerAction = 3;
+
+  enum class Admission { allowed, ask, refused };
+
+  void noteUserAction(Clock::time_point now);
+  Admission admitDownload(Clock::time_point now);
+  // The prompt that admitDownload asked for was answered.
+  void promptAnswered(bool accepted);
+  // The prompt went away unanswered (its download failed meanwhile).
+  void promptDropped() { promptOpen_ = false; }
+  bool admitPrint(Clock::time_point now);
+
+ private:
+  bool actionIsRecent(Clock::time_point now) const;
+
+  std::optional<Clock::time_point> lastAction_;
+  int downloadsLeft_ = 0;
+  bool printLeft_ = false;
+  bool promptOpen_ = false;
+  bool declined_ = false;
+};
+
+}  // namespace helmark

@@ -1,0 +1,17 @@
+#include "platform/gtk/back_office_guards.hpp"
+
+#include "platform/gtk/downloads.hpp"
+#include "platform/gtk/print_guard.hpp"
+#include "platform/gtk/user_actions.hpp"
+
+namespace helmark::gtk {
+
+void guardDownloadsAndPrinting(WebKitWebView* view, WebKitWebContext* context, const ApplicationContext& application) {
+  std::shared_ptr<UserActions> actions = UserActions::watch(view);
+  Downloads::attach(view, context, actions,
+                    {application.settings.companyDomain, application.configuration.productName,
+                     application.windowIcon});
+  guardPrinting(view, std::move(actions));
+}
+
+}  // namespace helmark::gtk

@@ -1,0 +1,188 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/download_names.hpp"
+#include "core/download_source.hpp"
+#include "core/user_action_gate.hpp"
+
+using namespace helmark;
+
+namespace {
+
+struct NameCase {
+  const char* what;
+  std::string suggested;
+  std::string expected;
+};
+
+TEST(SafeDownloadName, HostileAndOrdinaryNames) {
+  const std::vector<NameCase> cases = {
+      {"plain", "report.txt", "report.txt"},
+      {"Chinese", "客服报表 2026.xlsx", "客服报表 2026.xlsx"},
+      {"traversal to a dot file", "../../.bashrc", "bashrc"},
+      {"absolute path", "/etc/passwd", "passwd"},
+      {"backslash path", "..\\..\\windows\\evil.bat", "evil.bat"},
+      {"trailing separator", "folder/", kFallbackDownloadName},
+      {"only dots", "..", kFallbackDownloadName},
+      {"dots and spaces", " . .. ", kFallbackDownloadName},
+      {"empty", "", kFallbackDownloadName},
+      {"leading dots", "...hidden", "hidden"},
+      {"surrounding spaces", "  report.txt \t", "report.txt"},
+      {"newlines", "line1\nline2\r.txt", "line1_line2_.txt"},
+      {"newline before a path part", "a\n/../b.txt", "b.txt"},
+      {"other controls", std::string("a\x01\x1f\x7f" "b.txt"), "a___b.txt"},
+      {"C1 control", "a\xc2\x85" "b.txt", "a_b.txt"},
+      {"bidi override hiding an extension", "invoice\u202Etxt.exe", "invoice_txt.exe"},
+      {"NUL byte", std::string("safe.txt\0/etc/passwd", 20), "passwd"},
+      {"invalid UTF-8", "r\xff\xfe.txt", "r\uFFFD\uFFFD.txt"},
+      {"desktop entry stays a plain name", "run.desktop", "run.desktop"},
+      {"shell script stays a plain name", "escape.sh", "escape.sh"},
+      {"inner dots kept", "a..b.tar.gz", "a..b.tar.gz"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(safeDownloadName(c.suggested), c.expected) << c.what;
+  }
+}
+
+TEST(SafeDownloadName, LongNamesAreCutInsideTheStemOnACharacterBoundary) {
+  struct LongCase {
+    const char* what;
+    std::string suggested;
+    std::string extension;
+  };
+  const std::vector<LongCase> cases = {
+      {"10 000 ASCII characters", std::string(10000, 'a') + ".pdf", ".pdf"},
+      {"no extension", std::string(10000, 'b'), ""},
+      {"three-byte characters", [] {
+         std::string s;
+         for (int i = 0; i < 3000; ++i) s += "报";
+         return s + ".xlsx";
+       }(), ".xlsx"},
+      {"an over-long extension is not kept apart", "name." + std::string(300, 'e'), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = safeDownloadName(c.suggested);
+    EXPECT_LE(name.size(), kMaxDownloadNameBytes) << c.what;
+    EXPECT_GT(name.size(), kMaxDownloadNameBytes - 4) << c.what;
+    EXPECT_TRUE(g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) << c.what;
+    EXPECT_TRUE(name.ends_with(c.extension)) << c.what;
+    EXPECT_EQ(name.find('/'), std::string::npos) << c.what;
+  }
+}
+
+TEST(NumberedDownloadName, NumberGoesBeforeTheExtension) {
+  const std::vector<std::pair<std::pair<std::string, unsigned>, std::string>> cases = {
+      {{"report.txt", 0}, "report.txt"},
+      {{"report.txt", 1}, "report (1).txt"},
+      {{"report.txt", 12}, "report (12).txt"},
+      {{"README", 2}, "README (2)"},
+      {{"archive.tar.gz", 1}, "archive.tar (1).gz"},
+      {{"报表.xlsx", 3}, "报表 (3).xlsx"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(numberedDownloadName(input.first, input.second), expected) << input.first << " " << input.second;
+  }
+}
+
+struct SourceCase {
+  const char* address;
+  bool trusted;
+  const char* site;
+};
+
+TEST(DownloadSource, TrustedOriginsBlobAndDataOnly) {
+  const std::vector<SourceCase> cases = {
+      {"https://admin.helmark.test/report?id=1", true, "admin.helmark.test"},
+      {"https://helmark.test/a.txt", true, "helmark.test"},
+      {"https://a.b.helmark.test:8443/x", true, "a.b.helmark.test:8443"},
+      {"HTTPS://ADMIN.HELMARK.TEST/x", true, "admin.helmark.test"},
+      {"blob:https://admin.helmark.test/6f1c0b2e-1c1a-4c55-9d37-0d3c1bd1b6a1", true, "admin.helmark.test"},
+      {"data:text/plain,hello", true, ""},
+      {"http://admin.helmark.test/report", false, ""},
+      {"https://evil.other.test/report", false, "evil.other.test"},
+      {"https://helmark.test.other.test/x", false, "helmark.test.other.test"},
+      {"https://evilhelmark.test/x", false, "evilhelmark.test"},
+      {"https://admin.helmark.test./x", false, "admin.helmark.test."},
+      {"blob:https://evil.other.test/uuid", false, "evil.other.test"},
+      {"blob:null/uuid", false, ""},
+      {"file:///etc/passwd", false, ""},
+      {"ftp://admin.helmark.test/x", false, ""},
+      {"not an address", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    const DownloadSource source = classifyDownloadSource(c.address, "helmark.test");
+    EXPECT_EQ(source.trusted, c.trusted) << c.address;
+    EXPECT_EQ(source.site, c.site) << c.address;
+  }
+  EXPECT_FALSE(isTrustedOrigin("https://admin.helmark.test/", ""));
+}
+
+using Clock = UserActionGate::Clock;
+using Admission = UserActionGate::Admission;
+constexpr auto kSecond = std::chrono::seconds(1);
+
+TEST(UserActionGate, DownloadsWithinTheBudgetOfARecentAction) {
+  const Clock::time_point t0{std::chrono::hours(1)};
+  UserActionGate gate;
+  gate.noteUserAction(t0);
+  for (int i = 0; i < UserActionGate::kDownloadsPerAction; ++i) {
+    EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::allowed) << i;
+  }
+  EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::ask);  // over budget
+  EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::refused);  // a prompt is open
+  gate.promptAnswered(true);
+  EXPECT_EQ(gate.admitDownload(t0 + 2 * kSecond), Admission::ask);  // confirmed ones do not refill it
+  gate.promptAnswered(false);
+  EXPECT_EQ(gate.admitDownload(t0 + 2 * kSecond), Admission::refused);  // declined: no more prompts
+  gate.noteUserAction(t0 + 3 * kSecond);
+  EXPECT_EQ(gate.admitDownload(t0 + 3 * kSecond), Admission::allowed);  // a new action starts over
+}
+
+TEST(UserActionGate, NoActionOrAStaleOneNeedsConfirmation) {
+  struct GateCase {
+    const char* what;
+    bool acted;
+    Clock::duration sinceAction;
+    Admission expected;
+  };
+  const std::vector<GateCase> cases = {
+      {"never acted", false, {}, Admission::ask},
+      {"just now", true, Clock::duration::zero(), Admission::allowed},
+      {"at the end of the window", true, UserActionGate::kActionWindow, Admission::allowed},
+      {"just after the window", true, UserActionGate::kActionWindow + std::chrono::milliseconds(1), Admission::ask},
+      {"an action stamped later than now", true, -kSecond, Admission::ask},
+  };
+  for (const auto& c : cases) {
+    const Clock::time_point now{std::chrono::hours(1)};
+    UserActionGate gate;
+    if (c.acted) gate.noteUserAction(now - c.sinceAction);
+    EXPECT_EQ(gate.admitDownload(now), c.expected) << c.what;
+  }
+}
+
+TEST(UserActionGate, ADroppedPromptIsNoRefusal) {
+  const Clock::time_point t0{std::chrono::hours(1)};
+  UserActionGate gate;
+  EXPECT_EQ(gate.admitDownload(t0), Admission::ask);
+  gate.promptDropped();
+  EXPECT_EQ(gate.admitDownload(t0), Admission::ask);
+}
+
+TEST(UserActionGate, OnePrintPerRecentAction) {
+  const Clock::time_point t0{std::chrono::hours(1)};
+  UserActionGate gate;
+  EXPECT_FALSE(gate.admitPrint(t0));
+  gate.noteUserAction(t0);
+  EXPECT_FALSE(gate.admitPrint(t0 + UserActionGate::kActionWindow + kSecond));  // too late
+  gate.noteUserAction(t0 + 20 * kSecond);
+  EXPECT_TRUE(gate.admitPrint(t0 + 21 * kSecond));
+  EXPECT_FALSE(gate.admitPrint(t0 + 21 * kSecond));  // used up
+  // Downloads keep their own budget.
+  EXPECT_EQ(gate.admitDownload(t0 + 21 * kSecond), Admission::allowed);
+}
+
+}  // namespace

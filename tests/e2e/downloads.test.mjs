@@ -1,0 +1,299 @@
+// Downloads and printing from the back office on the real host: files land
+// only in the download folder, under safe names, beside what is already
+// there; half files never get a real name; what the agent did not start
+// waits for the native prompt; the outcome reaches the notification server.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { WebDriverSession, freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { startNotificationServer } from './support/notificationServer.mjs';
+import { findWindow, geometry } from './support/x11.mjs';
+import { waitFor } from './support/wait.mjs';
+
+const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
+const PROMPT_TITLE = '确认下载';
+
+const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
+<style>a, button { display: block; margin: 2px; padding: 2px; font: 14px sans-serif; }</style>
+<a id="report" href="/file?name=report.txt">report</a>
+<a id="drop" href="/drop">drop</a>
+<button id="burst">burst</button>
+<button id="foreign">foreign</button>
+<button id="hostile">hostile</button>
+<iframe id="nested" src="https://evil.other.test/frame" width="60" height="20"></iframe>
+<script>
+  const hiddenFrame = (src) => {
+    const frame = document.createElement('iframe');
+    frame.style.display = 'none';
+    frame.src = src;
+    document.body.append(frame);
+  };
+  document.getElementById('burst').onclick = () => {
+    for (let i = 1; i <= 4; i++) hiddenFrame('/file?name=burst-' + i + '.txt');
+  };
+  document.getElementById('foreign').onclick = () => {
+    document.getElementById('nested').src = 'https://evil.other.test/file?name=evil.txt';
+  };
+  document.getElementById('hostile').onclick = () => {
+    for (const name of window.hostileNames || []) hiddenFrame('/file?name=' + encodeURIComponent(name));
+  };
+</script>`;
+
+// An attachment whose suggested name is `name` (RFC 5987, so any text fits)
+// and whose body tells which request it answers.
+function attachment(request, response, url) {
+  const name = url.searchParams.get('name') ?? '';
+  response.writeHead(200, {
+    'content-type': 'application/octet-stream',
+    'content-disposition': `attachment; filename*=UTF-8''${encodeURIComponent(name)}`,
+  });
+  response.end(`body of ${name.length > 40 ? `${name.slice(0, 40)}…` : name}`);
+}
+
+// A download whose connection drops in the middle of the body.
+function dropped(request, response) {
+  response.writeHead(200, {
+    'content-type': 'application/octet-stream',
+    'content-length': '1000000',
+    'content-disposition': 'attachment; filename="drop.bin"',
+  });
+  response.write('x'.repeat(20000), () => response.socket.destroy());
+}
+
+// A default handler for folders (inode/directory) that logs what it opens.
+function installFakeFileManager(profile, config) {
+  const applications = path.join(profile, 'applications');
+  mkdirSync(applications, { recursive: true });
+  const log = path.join(profile, 'folders.log');
+  const program = path.join(profile, 'fake-file-manager.sh');
+  writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(program, 0o755);
+  writeFileSync(path.join(applications, 'fake-file-manager.desktop'),
+    ['[Desktop Entry]', 'Type=Application', 'Name=Fake Files', `Exec=${program} %u`, 'NoDisplay=true',
+      'MimeType=inode/directory;', ''].join('\n'));
+  writeFileSync(path.join(config, 'mimeapps.list'), '[Default Applications]\ninode/directory=fake-file-manager.desktop\n');
+  return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
+}
+
+let backOffice;
+let server;
+let session;
+let windowId;
+let home;
+let folder;
+let openedFolders;
+
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
+  backOffice.page('https://admin.helmark.test/file', attachment);
+  backOffice.page('https://admin.helmark.test/drop', dropped);
+  backOffice.page('https://evil.other.test/frame', '<!doctype html><title>foreign</title>');
+  backOffice.page('https://evil.other.test/file', attachment);
+  server = await startNotificationServer();
+  // The download folder comes from the user's XDG settings: a Chinese name,
+  // as a Chinese desktop writes it, not there yet.
+  home = freshProfile();
+  const config = path.join(home, 'config');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
+  folder = path.join(home, '下载');
+  openedFolders = installFakeFileManager(home, config);
+  session = await WebDriverSession.start({
+    profile: home,
+    env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` },
+  });
+  windowId = await findWindow(undefined, session.hostPid());
+  await waitFor('the back office page', () => inBackOffice('return !!document.getElementById("hostile")'));
+});
+
+after(async () => {
+  await session?.close();
+  await server?.stop();
+  await backOffice?.close();
+});
+
+const files = () => (existsSync(folder) ? readdirSync(folder).sort() : []);
+// Files with no final name of their own: ours (.part) or WebKit's.
+const halfFiles = () => files().filter((name) => /\.part$|\.wkdownload$/.test(name));
+const finishedFiles = () => files().filter((name) => !/\.part$|\.wkdownload$/.test(name));
+const content = (name) => readFileSync(path.join(folder, name), 'utf8');
+
+// Runs script in the back office frame (WebDriver: no input events at all).
+async function inBackOffice(script, ...args) {
+  await session.switchToFrame(0);
+  try {
+    return await session.execute(script, ...args);
+  } finally {
+    await session.switchToFrame(null);
+  }
+}
+
+// A real click by the X server on an element of the back office. Each one
+// lands a little apart from the last, so two quick ones are never a double click.
+let clicks = 0;
+async function realClick(selector) {
+  const frame = await session.execute(`const f = document.querySelector('iframe.admin-frame');
+    const r = f.getBoundingClientRect(); return { x: r.left + f.clientLeft, y: r.top + f.clientTop };`);
+  const point = await inBackOffice(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, selector);
+  const window = geometry(windowId);
+  const apart = ((clicks += 1) % 2) * 12 - 6;
+  xdotool('mousemove', '--sync', Math.round(window.x + frame.x + point.x + apart), Math.round(window.y + frame.y + point.y));
+  xdotool('click', 1);
+}
+
+const findPrompt = () => {
+  try {
+    return xdotool('search', '--all', '--pid', session.hostPid(), '--name', `^${PROMPT_TITLE}$`).trim().split('\n')[0];
+  } catch {
+    return undefined;
+  }
+};
+
+async function answerPrompt(keys) {
+  const prompt = await waitFor('the download prompt', findPrompt);
+  xdotool('windowactivate', '--sync', prompt);
+  xdotool('key', '--clearmodifiers', keys);
+  await waitFor('the prompt to close', () => !findPrompt());
+}
+
+const notifyCall = (text) => waitFor(`a notification with ${text}`, () => {
+  const calls = server.notifyCalls();
+  const index = calls.findIndex((call) => call.includes(text));
+  return index >= 0 && { call: calls[index], serverId: index + 1 };
+});
+
+describe('without a user action', () => {
+  test('a download waits for the prompt, writes nothing before, and is saved once confirmed', async () => {
+    await inBackOffice('location.href = "/file?name=unasked.txt"');
+    await waitFor('the download prompt', findPrompt);
+    assert.deepEqual(files(), []);
+    await answerPrompt('alt+d');
+    await waitFor('the confirmed file', () => files().includes('unasked.txt'));
+    assert.equal(content('unasked.txt'), 'body of unasked.txt');
+  });
+
+  test('a declined prompt saves nothing, and no further prompt comes until the agent acts', async () => {
+    await inBackOffice('location.href = "/file?name=declined.txt"');
+    await answerPrompt('Escape');
+    const requestsBefore = backOffice.requests.length;
+    await inBackOffice('location.href = "/file?name=pestering.txt"');
+    await waitFor('the request', () => backOffice.requests.length > requestsBefore);
+    // A real click afterwards is let through at once, so the one before it was decided already.
+    await realClick('#report');
+    await waitFor('the clicked download', () => files().includes('report.txt'));
+    assert.equal(findPrompt(), undefined);
+    assert.deepEqual(files(), ['report.txt', 'unasked.txt']);
+  });
+});
+
+describe('after a click in the back office', () => {
+  test('an existing file of the suggested name stays untouched; the new one is saved beside it', async () => {
+    writeFileSync(path.join(folder, 'report.txt'), 'the agent\'s own file');
+    await realClick('#report');
+    await waitFor('report (1).txt', () => files().includes('report (1).txt'));
+    await realClick('#report');
+    await waitFor('report (2).txt', () => files().includes('report (2).txt'));
+    assert.equal(content('report.txt'), 'the agent\'s own file');
+    assert.equal(content('report (1).txt'), 'body of report.txt');
+    assert.equal(content('report (2).txt'), 'body of report.txt');
+    assert.deepEqual(halfFiles(), []);
+  });
+
+  test('the completion notification names the file, and its click opens the folder', async () => {
+    const { call, serverId } = await notifyCall('report (2).txt');
+    assert.match(call, /下载完成/);
+    server.invokeAction(serverId);
+    const opened = await waitFor('the folder opened', () => openedFolders()[0]);
+    assert.equal(opened.startsWith('/') ? opened : decodeURIComponent(new URL(opened).pathname), folder);
+  });
+
+  test('a download whose connection drops leaves nothing and is told with the reason', async () => {
+    await realClick('#drop');
+    const { call } = await notifyCall('drop.bin');
+    assert.match(call, /下载失败/);
+    assert.match(call, /网络连接中断/);
+    assert.equal(files().includes('drop.bin'), false);
+    assert.deepEqual(halfFiles(), []);
+  });
+
+  test('hostile names land inside the download folder under safe names', async () => {
+    const names = ['../../.bashrc', '/etc/passwd', `${'a'.repeat(10000)}.txt`, 'two\nlines.txt', '.hidden', 'run.desktop'];
+    await inBackOffice('window.hostileNames = arguments[0]', names.slice(0, 3));
+    const before = new Set(finishedFiles());
+    const added = () => finishedFiles().filter((name) => !before.has(name));
+    await realClick('#hostile');
+    await waitFor('three more files', () => added().length >= 3 && halfFiles().length === 0);
+    assert.equal(added().length, 3, added().join(' | '));
+    await inBackOffice('window.hostileNames = arguments[0]', names.slice(3));
+    await realClick('#hostile');
+    await waitFor('three more files', () => added().length >= 6 && halfFiles().length === 0);
+    assert.equal(added().length, 6, added().join(' | '));
+    assert.deepEqual(added().filter((name) => name.startsWith('a')).map((name) => name.length), [200]);
+    for (const name of added()) {
+      assert.ok(!name.startsWith('.'), name);
+      assert.ok(Buffer.byteLength(name) <= 200, `${name.length} characters`);
+      assert.ok(!/[\n\r]/.test(name), JSON.stringify(name));
+      assert.match(content(name), /^body of /);
+      assert.equal(statSync(path.join(folder, name)).mode & 0o111, 0, `${name} is not executable`);
+    }
+    assert.ok(added().includes('run.desktop'), added().join(' | '));
+    assert.ok(added().includes('bashrc'), added().join(' | '));
+    assert.ok(added().includes('passwd'), added().join(' | '));
+    assert.equal(existsSync(path.join(home, '.bashrc')), false);
+  });
+
+  test('a page gets a few downloads per action; the next one asks', async () => {
+    const before = finishedFiles().length;
+    await realClick('#burst');
+    await answerPrompt('Escape');
+    await waitFor('three downloads', () => finishedFiles().filter((name) => name.startsWith('burst-')).length === 3);
+    assert.equal(finishedFiles().length, before + 3);
+  });
+
+  test('a download from a foreign origin is refused', async () => {
+    await realClick('#foreign');
+    await waitFor('the foreign request', () => backOffice.requested('https://evil.other.test/file'));
+    await realClick('#report');
+    await waitFor('report (3).txt', () => files().includes('report (3).txt'));
+    assert.equal(files().some((name) => name.startsWith('evil')), false);
+  });
+});
+
+// WebKit hands a view under automation no print requests at all, so this
+// runs the host as a plain process; the page prints on load by itself, and
+// on a click anywhere in the frame.
+const PRINT_PAGE = `<!doctype html><title>打印</title>
+<button style="position: fixed; inset: 0; width: 100%; height: 100%" onclick="print()">print</button>
+<script>window.onload = () => print();</script>`;
+
+const printDialog = (pid) => {
+  try {
+    return xdotool('search', '--all', '--pid', pid, '--name', '^Print$').trim().split('\n')[0];
+  } catch {
+    return undefined;
+  }
+};
+
+test('window.print() opens no dialog without a user action, and the system print dialog after a click', async () => {
+  backOffice.page('https://admin.helmark.test/', PRINT_PAGE);
+  const host = launchHost({ args: certificateArgs(), env: hostEnvironment(freshProfile()) });
+  try {
+    await waitFor('the ignored print request', () => host.stderr().includes('print request ignored: no user action'));
+    assert.equal(printDialog(host.child.pid), undefined);
+    const window = geometry(await findWindow(undefined, host.child.pid));
+    xdotool('mousemove', '--sync', window.x + Math.round(window.width / 2), window.y + Math.round(window.height / 2));
+    xdotool('click', 1);
+    const dialog = await waitFor('the print dialog', () => printDialog(host.child.pid));
+    xdotool('windowactivate', '--sync', dialog);
+    xdotool('key', 'Escape');
+    await waitFor('the print dialog closed', () => !printDialog(host.child.pid));
+  } finally {
+    host.child.kill();
+    await host.exited;
+  }
+});
