@@ -20,6 +20,11 @@ cmake --build build/test -j"$(nproc)"
 echo "== host: unit tests"
 ctest --test-dir build/test --output-on-failure
 
+echo "== package: build and check"
+scripts/package.sh
+export HELMARK_PACKAGE=$(ls "$root"/build/release/package/*.deb)
+scripts/check-package.sh "$HELMARK_PACKAGE"
+
 echo "== host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"

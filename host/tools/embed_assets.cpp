@@ -6,7 +6,8 @@
 // Every file of the dist folder becomes a brotli-compressed entry keyed by
 // "/" + its relative path; every ".js" file gets a "'sha256-<base64>'" source
 // (sorted by file name); every ".html" file gets the hash sources of its
-// inline scripts; the first image of the icon becomes 32x32 RGBA bytes.
+// inline scripts; every image of the icon becomes RGBA bytes, the first
+// (32x32) the window icon and the rest its larger sizes.
 
 #include <brotli/encode.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -83,25 +84,37 @@ std::uint32_t le32(const Bytes& data, std::size_t at) {
   return data[at] | (data[at + 1] << 8) | (data[at + 2] << 16) | (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
-// Decodes the first image of an .ico file through gdk-pixbuf's ico loader by
-// handing it a copy of the file that holds only that image.
-Bytes firstIconImageRgba(const fs::path& path) {
-  Bytes ico = readFile(path);
-  if (ico.size() < 22 || ico[0] != 0 || ico[1] != 0 || ico[2] != 1 || ico[3] != 0 || (ico[4] | ico[5] << 8) == 0) {
-    throw std::runtime_error(path.string() + " is not an icon file");
-  }
-  std::uint32_t size = le32(ico, 6 + 8);
-  std::uint32_t offset = le32(ico, 6 + 12);
+struct DecodedImage {
+  int size;
+  Bytes rgba;
+};
+
+// Decodes one image of an .ico file. An image stored as PNG (the large ones)
+// goes to the PNG loader as it is; any other to gdk-pixbuf's ico loader, in a
+// copy of the file that holds only that image.
+DecodedImage decodeIconImage(const Bytes& ico, std::size_t index) {
+  static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const std::size_t entry = 6 + 16 * index;
+  std::uint32_t size = le32(ico, entry + 8);
+  std::uint32_t offset = le32(ico, entry + 12);
   if (static_cast<std::uint64_t>(offset) + size > ico.size()) throw std::runtime_error("truncated icon file");
-  Bytes single(ico.begin(), ico.begin() + 6 + 16);
-  single[4] = 1;
-  single[5] = 0;
-  single[6 + 12] = 22;
-  single[6 + 13] = single[6 + 14] = single[6 + 15] = 0;
-  single.insert(single.end(), ico.begin() + offset, ico.begin() + offset + size);
+  const auto image = ico.begin() + offset;
+  const bool isPng = size >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), image);
+  Bytes single;
+  if (isPng) {
+    single.assign(image, image + size);
+  } else {
+    single.assign(ico.begin(), ico.begin() + 6);
+    single.insert(single.end(), ico.begin() + entry, ico.begin() + entry + 16);
+    single[4] = 1;
+    single[5] = 0;
+    single[6 + 12] = 22;
+    single[6 + 13] = single[6 + 14] = single[6 + 15] = 0;
+    single.insert(single.end(), image, image + size);
+  }
 
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("ico", &error);
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(isPng ? "png" : "ico", &error);
   if (!loader || !gdk_pixbuf_loader_write(loader, single.data(), single.size(), &error) ||
       !gdk_pixbuf_loader_close(loader, &error)) {
     throw std::runtime_error(std::string("cannot decode the icon: ") + (error ? error->message : "unknown error"));
@@ -110,14 +123,28 @@ Bytes firstIconImageRgba(const fs::path& path) {
   g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
                                                                  : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
   int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
-  if (width != 32 || height != 32 || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
-    throw std::runtime_error("the first icon image must be 32x32 with 8 bits per sample");
+  if (width != height || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
+    throw std::runtime_error("every icon image must be square with 8 bits per sample");
   }
   Bytes pixels;
   const guint8* data = gdk_pixbuf_read_pixels(rgba);
   int stride = gdk_pixbuf_get_rowstride(rgba);
   for (int row = 0; row < height; ++row) pixels.insert(pixels.end(), data + row * stride, data + row * stride + width * 4);
-  return pixels;
+  return {width, std::move(pixels)};
+}
+
+// Every image of an .ico file, in file order; the first must be 32 x 32.
+std::vector<DecodedImage> iconImagesRgba(const fs::path& path) {
+  Bytes ico = readFile(path);
+  if (ico.size() < 22 || ico[0] != 0 || ico[1] != 0 || ico[2] != 1 || ico[3] != 0 || (ico[4] | ico[5] << 8) == 0) {
+    throw std::runtime_error(path.string() + " is not an icon file");
+  }
+  const std::size_t count = ico[4] | ico[5] << 8;
+  if (ico.size() < 6 + 16 * count) throw std::runtime_error("truncated icon file");
+  std::vector<DecodedImage> images;
+  for (std::size_t i = 0; i < count; ++i) images.push_back(decodeIconImage(ico, i));
+  if (images.front().size != 32) throw std::runtime_error("the first icon image must be 32x32");
+  return images;
 }
 
 void writeArray(std::ostream& out, const std::string& name, const Bytes& bytes) {
@@ -165,7 +192,13 @@ int main(int argc, char** argv) try {
     }
   }
   std::stable_sort(scriptHashes.begin(), scriptHashes.end());
-  writeArray(out, "windowIcon", firstIconImageRgba(argv[3]));
+  const auto icons = iconImagesRgba(argv[3]);
+  for (std::size_t i = 0; i < icons.size(); ++i) writeArray(out, "windowIcon" + std::to_string(i), icons[i].rgba);
+  if (icons.size() > 1) {
+    out << "const IconImage largerIcons[] = {";
+    for (std::size_t i = 1; i < icons.size(); ++i) out << "{" << icons[i].size << ", windowIcon" << i << "}, ";
+    out << "};\n";
+  }
 
   out << "}  // namespace\n\nconst GeneratedBuild& generatedBuild() {\n  static const GeneratedBuild build{\n"
       << "      .settings = {\n";
@@ -185,7 +218,8 @@ int main(int argc, char** argv) try {
     for (const auto& hash : hashes) out << quoted(hash) << ", ";
     out << "}},\n";
   }
-  out << "          },\n      },\n      .windowIcon = {windowIcon},\n  };\n  return build;\n}\n\n}  // namespace helmark\n";
+  out << "          },\n      },\n      .windowIcon = {windowIcon0, " << (icons.size() > 1 ? "largerIcons" : "{}")
+      << "},\n  };\n  return build;\n}\n\n}  // namespace helmark\n";
 
   // Rewrite only on change, so an unchanged shell build does not recompile the host.
   std::string generated = out.str();

@@ -19,8 +19,8 @@ std::string buildContentSecurityPolicy(const BuildSettings& settings) {
 ApplicationConfiguration makeApplicationConfiguration(const BuildSettings& settings) {
   ApplicationConfiguration configuration;
   configuration.productName = PRODUCT_NAME;
-  configuration.version = "1.0.0";
-  configuration.identifier = "com.veltrix.helmark.desktop";
+  configuration.version = APPLICATION_VERSION;
+  configuration.identifier = APPLICATION_IDENTIFIER;
   WindowDefinition main;
   main.title = configuration.productName;
   configuration.windows.push_back(main);

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "core/build_settings.hpp"
+#include "core/product_identity.hpp"
 #include "core/semantic_version.hpp"
 
 namespace helmark {
-
-inline constexpr const char* PRODUCT_NAME = "琪羽SDK客服工作台";
 
 struct WindowDefinition {
   std::string label = "main";

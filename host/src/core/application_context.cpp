@@ -28,9 +28,9 @@ std::variant<ApplicationContext, ContextError> buildApplicationContext(const Gen
   context.packageMetadata = PackageMetadata{
       .name = context.configuration.productName,
       .version = *version,
-      .authors = "Veltrix",
-      .description = "琪羽SDK客服工作台桌面版",
-      .internalName = "helmark_desktop",
+      .authors = PACKAGE_AUTHORS,
+      .description = PACKAGE_DESCRIPTION,
+      .internalName = PACKAGE_INTERNAL_NAME,
   };
   return context;
 }

@@ -25,10 +25,19 @@ struct EmbeddedAssetSet {
   const EmbeddedFile* find(std::string_view key) const;
 };
 
+// A square image of `size` x `size` pixels, 8-bit RGBA, row by row from the top.
+struct IconImage {
+  int size = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
 // 32 x 32 pixels, 8-bit RGBA, row by row from the top.
 struct WindowIcon {
   static constexpr int kSize = 32;
   std::span<const std::uint8_t> rgba;
+  // The icon file's further images: the task switcher and docks show the
+  // window's icon far larger than 32 x 32.
+  std::span<const IconImage> larger = {};
 };
 
 }  // namespace helmark

@@ -38,3 +38,15 @@ export function property(windowId, name) {
 export function netWmState(windowId) {
   return property(windowId, '_NET_WM_STATE');
 }
+
+// WM_CLASS as [instance name, class name].
+export function wmClass(windowId) {
+  return [...property(windowId, 'WM_CLASS').matchAll(/"([^"]*)"/g)].map((m) => m[1]);
+}
+
+// The sizes ("32x32", ...) of the images in _NET_WM_ICON, in property order.
+export function iconSizes(windowId) {
+  // xprop draws every image; the large ones need room.
+  const text = execFileSync('xprop', ['-id', windowId, '_NET_WM_ICON'], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  return [...text.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+}

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/product_identity.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -21,7 +22,6 @@ namespace {
 constexpr char kBusName[] = "org.freedesktop.Notifications";
 constexpr char kObjectPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
-constexpr char kDesktopEntry[] = "com.veltrix.helmark.desktop";
 constexpr char kActionEvent[] = "actionPerformed";
 constexpr char kDefaultAction[] = "default";
 constexpr char kDefaultActionLabel[] = "打开";
@@ -384,7 +384,7 @@ struct DesktopNotifications::State {
     g_variant_builder_add(hints, "{sv}", "urgency", g_variant_new_byte(kNormalUrgency));
     if (request.silent) g_variant_builder_add(hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
     if (request.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
-    g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
+    g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(APPLICATION_IDENTIFIER));
     return g_variant_new("(susss@as@a{sv}i)", applicationName.c_str(), guint32{0}, "", request.title.c_str(),
                          request.body.c_str(), g_variant_builder_end(actions), g_variant_builder_end(hints),
                          gint32{-1});

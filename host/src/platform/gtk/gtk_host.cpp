@@ -63,6 +63,10 @@ gboolean createMainWindowWhenReady(gpointer data) {
 int runHost(const HostBuilder& builder, const ApplicationContext& context, int argc, char** argv) {
   gtk::exitWhenEngineProcessCannotStart();
   const gtk::TestHooks* hooks = gtk::parseTestHooks(argc, argv);
+  // One id for WM_CLASS (name and class), the toolkit's program name and the
+  // desktop entry, so the desktop ties the window to its entry and icon.
+  g_set_prgname(context.configuration.identifier.c_str());
+  g_set_application_name(context.configuration.productName.c_str());
   // GTK sees no command-line arguments: the program takes none.
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = gdk_get_display_arg_name();
@@ -70,6 +74,8 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
               << (display ? std::string(": ") + display : std::string()) << std::endl;
     return kExitStartupFailure;
   }
+  // GTK's start derives the class from the program name, capitalised.
+  gdk_set_program_class(context.configuration.identifier.c_str());
   HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr};
   gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);

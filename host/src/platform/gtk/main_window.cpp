@@ -1,5 +1,7 @@
 #include "platform/gtk/main_window.hpp"
 
+#include <vector>
+
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/window_edges.hpp"
 
@@ -22,6 +24,26 @@ void blockZoomShortcuts(WebKitWebView* view) {
   });
 }
 
+GObjectPtr<GdkPixbuf> pixbufOf(const IconImage& image) {
+  GBytes* pixels = g_bytes_new_static(image.rgba.data(), image.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, image.size, image.size, image.size * 4));
+  g_bytes_unref(pixels);
+  return pixbuf;
+}
+
+// Every size goes to the window manager (_NET_WM_ICON), which picks the one
+// closest to where it draws the icon instead of scaling up the 32 x 32 one.
+void setWindowIcon(GtkWindow* window, const WindowIcon& icon) {
+  std::vector<GObjectPtr<GdkPixbuf>> images;
+  images.push_back(pixbufOf({WindowIcon::kSize, icon.rgba}));
+  for (const IconImage& image : icon.larger) images.push_back(pixbufOf(image));
+  GList* list = nullptr;
+  for (const auto& image : images) list = g_list_append(list, image.get());
+  gtk_window_set_icon_list(window, list);
+  g_list_free(list);
+}
+
 }  // namespace
 
 GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon& icon, WebKitWebView* view) {
@@ -39,11 +61,7 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_widget_set_size_request(GTK_WIDGET(view), definition.minWidth, definition.minHeight);
 
-  GBytes* pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, WindowIcon::kSize,
-                                                         WindowIcon::kSize, WindowIcon::kSize * 4));
-  g_bytes_unref(pixels);
-  gtk_window_set_icon(window, pixbuf.get());
+  setWindowIcon(window, icon);
 
   if (definition.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (!definition.zoomHotkeysEnabled) blockZoomShortcuts(view);
