@@ -63,6 +63,8 @@ test('the frameless window resizes from its right edge', async () => {
   xdotool('mousemove', x + 60, y);
   xdotool('mouseup', 1);
   await waitFor('the wider window', () => Math.abs(geometry(windowId).width - (start.width + 60)) <= 2);
+  // The page lays out the new size a little later; the next test measures it.
+  await waitFor('the page at the new width', async () => (await session.execute('return window.innerWidth')) === geometry(windowId).width);
 });
 
 test('zoom shortcuts do not zoom the page', async () => {
