@@ -42,7 +42,8 @@ const frameSrc = (session) => session.execute('return document.querySelector("if
 // Runs `steps` with script execution and clicks inside the framed back office,
 // once its page has started.
 async function inBackOffice(session, steps) {
-  await session.switchToFrame(0);
+  // Right after a start the shell may not have put its frame in yet.
+  await waitFor('the back-office frame', () => session.switchToFrame(0).then(() => true));
   try {
     await waitFor('the demo page', () => session.execute('return document.readyState === "complete" && !!document.getElementById("presets").firstChild'));
     return await steps();
