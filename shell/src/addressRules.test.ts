@@ -44,11 +44,47 @@ describe('trimming and blank', () => {
     expect(isBlank(c)).toBe(false);
   });
 
-  test('the list covers exactly the space separators of the platform', () => {
+  test('the shell trims exactly the listed code points, and they include every space separator', () => {
     const listed = new Set(WHITE_SPACE.map(([, codePoint]) => codePoint));
+    const trimmed: number[] = [];
     for (let codePoint = 0; codePoint <= 0xffff; codePoint++) {
-      if (/\p{Zs}/u.test(String.fromCharCode(codePoint))) expect(listed.has(codePoint)).toBe(true);
+      const c = String.fromCharCode(codePoint);
+      if (isBlank(c)) trimmed.push(codePoint);
+      if (/\p{Zs}/u.test(c)) expect(listed.has(codePoint)).toBe(true);
     }
+    expect(trimmed).toEqual([...listed].sort((a, b) => a - b));
+  });
+});
+
+// Long runs of white space inside a text, as a visitor's chat text forwarded
+// in a notification may carry. The platform's own trim (the same set of code
+// points, checked above) is the reference. A rule that rescans the run from
+// each of its positions needs many seconds for one such text and fails here
+// by the test timeout.
+describe('long white-space runs take time linear in their length', () => {
+  const run = (c: string) => c.repeat(150_000);
+  test.each<[string, string]>([
+    ['spaces between two letters', `a${run(' ')}b`],
+    ['ideographic spaces, then a line break at the end', `a${run('\u3000')}b\r\n`],
+    ['mixed white space inside and at the start', `\t${run(' \u00a0')}x`],
+    ['a run ended by a zero-width space', `a${run(' ')}\u200b`],
+    ['nothing but white space', run(' ')],
+  ])('trimText: %s', (_name, text) => {
+    expect(trimText(text)).toBe(text.trim());
+  });
+
+  test('isBlank', () => {
+    expect(isBlank(`a${run(' ')}b`)).toBe(false);
+  });
+
+  test('normalizeBackOfficeUrl', () => {
+    expect(normalizeBackOfficeUrl(`https://admin.helmark.com/${run(' ')}x`)).toBe(
+      `https://admin.helmark.com/${run('%20')}x`,
+    );
+  });
+
+  test('resolveNavigationTarget', () => {
+    expect(resolveNavigationTarget(DEFAULT, `/a${run(' ')}b`, undefined)).toBe(`${DEFAULT}a${run('%20')}b`);
   });
 });
 

@@ -5,12 +5,19 @@ import { COMPANY_DOMAIN, DEFAULT_BACK_OFFICE_URL } from './settings';
 // White space for trimming: tab, vertical tab, form feed, every Unicode space
 // separator (Zs), the byte-order mark and the four line terminators. U+0085
 // and the zero-width space U+200B are deliberately not in the set.
-const WHITE_SPACE =
-  '\\u0009\\u000A\\u000B\\u000C\\u000D\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
-const EDGE_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE}]+|[${WHITE_SPACE}]+$`, 'g');
+const WHITE_SPACE = new Set([
+  0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x20, 0xa0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
+  0x2008, 0x2009, 0x200a, 0x2028, 0x2029, 0x202f, 0x205f, 0x3000, 0xfeff,
+]);
 
+// One scan from each end, so a long inner run costs no more than its length
+// (an end-anchored pattern would retry the run from each of its positions).
 export function trimText(text: string): string {
-  return text.replace(EDGE_WHITE_SPACE, '');
+  let start = 0;
+  let end = text.length;
+  while (start < end && WHITE_SPACE.has(text.charCodeAt(start))) start++;
+  while (end > start && WHITE_SPACE.has(text.charCodeAt(end - 1))) end--;
+  return text.slice(start, end);
 }
 
 export function isBlank(text: string): boolean {

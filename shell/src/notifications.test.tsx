@@ -20,12 +20,16 @@ afterEach(unmountAll);
 const PRODUCT_NAME = '琪羽SDK客服工作台';
 
 // An independent reference: FNV-1a in exact integer arithmetic over UTF-16 code units.
-function referenceId(key: string): number {
+function referenceIdRaw(key: string): bigint {
   let h = 0x811c9dc5n;
   for (const unit of Array.from({ length: key.length }, (_, i) => key.charCodeAt(i))) {
     h = ((h ^ BigInt(unit)) * 16777619n) % 2n ** 32n;
   }
-  return Number(h / 2n) || 1;
+  return h;
+}
+
+function referenceId(key: string): number {
+  return Number(referenceIdRaw(key) / 2n) || 1;
 }
 
 function deferred<T = unknown>() {
@@ -81,6 +85,9 @@ describe('notificationIdFor', () => {
   });
 
   test('ids stay in 1..2147483647 and never 0', () => {
+    // "qqnx蹹" hashes to 0 exactly, so its halved hash is 0 too.
+    expect(Number(referenceIdRaw('qqnx蹹'))).toBe(0);
+    expect(notificationIdFor({ notificationId: 'qqnx蹹' })).toBe(1);
     for (let i = 0; i < 2000; i++) {
       const id = notificationIdFor({ notificationId: `k${i}` });
       expect(id).toBeGreaterThanOrEqual(1);
