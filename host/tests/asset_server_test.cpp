@@ -84,6 +84,28 @@ TEST_F(ServeEmbeddedAsset, ResolvesPathsLikeTheShellExpects) {
   }
 }
 
+TEST_F(ServeEmbeddedAsset, TellsTheShellPageFromOtherFiles) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/", true},
+      {"", true},
+      {"/index.html", true},
+      {"/index", true},
+      {"/assets/missing-9.js", true},  // answered with the page itself
+      {"/%69ndex.html", true},
+      {"/assets/app-1.js", false},
+      {"/assets/app-1.js/", false},
+      {"/assets/%61pp-1.css", false},
+      {"/docs", false},
+      {"/docs/index.html", false},
+      {"/%E4%B8%AD%E6%96%87.txt", false},
+  };
+  for (const auto& [path, shellPage] : cases) {
+    EXPECT_EQ(servesShellPage(fixture.set, path), shellPage) << path;
+    EXPECT_EQ(serve(path).resolvedKey == "/index.html", shellPage) << path;
+  }
+  EXPECT_FALSE(servesShellPage(EmbeddedAssetSet{}, "/"));  // a build without its page
+}
+
 TEST_F(ServeEmbeddedAsset, AnswersDecompressedBytes) {
   auto page = serve("/");
   EXPECT_EQ(std::string(page.body.begin(), page.body.end()), kPage);

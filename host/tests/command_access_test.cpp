@@ -160,6 +160,32 @@ TEST_F(RouterFixture, AnswersMalformedMessagesWithAnError) {
   EXPECT_FALSE(send(std::string(2 << 20, ' ')).ok);
 }
 
+// Nesting of records and lists, counted from the message itself (1).
+std::string nestedArgs(int depth, const std::string& inner = "") {
+  std::string text = R"({"command":"window|minimizeWindow","args":{"label":"main","x":)";
+  for (int i = 2; i < depth; ++i) text += '[';
+  text += inner;
+  for (int i = 2; i < depth; ++i) text += ']';
+  return text + "}}";
+}
+
+TEST_F(RouterFixture, BoundsTheNestingOfMessages) {
+  // 64 levels are taken; one more is malformed, however deep it goes.
+  EXPECT_TRUE(send(nestedArgs(64)).ok);
+  EXPECT_TRUE(send(nestedArgs(63, R"({"a":1})")).ok);
+  // Brackets inside texts are not nesting.
+  EXPECT_TRUE(send(nestedArgs(64, "\"[[[[{{{{\\\"[[[\"")).ok);
+  for (int depth : {65, 66, 1000, 400'000}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(send(nestedArgs(depth)).error, "malformed message");
+  }
+  EXPECT_EQ(send(nestedArgs(64, R"({"a":1})")).error, "malformed message");
+  // Unbalanced: far too deep and never closed.
+  EXPECT_EQ(send(R"({"command":"window|minimizeWindow","args":)" + std::string(500'000, '[')).error,
+            "malformed message");
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"minimize", "minimize", "minimize"}));
+}
+
 TEST_F(RouterFixture, RunsGrantedWindowCommandsOnly) {
   EXPECT_TRUE(send(R"({"command":"window|minimizeWindow","args":{"label":"main"}})").ok);
   EXPECT_TRUE(send(R"({"command":"window|startWindowDrag"})").ok);  // no label: the sender's window

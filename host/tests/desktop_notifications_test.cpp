@@ -84,15 +84,18 @@ std::vector<std::uint8_t> testIcon() {
   return pixels;
 }
 
-// One answer of the service, with the ticks of a Ticker when it arrived.
+// One answer of the service, with the ticks of a Ticker and the monotonic
+// time (microseconds) when it arrived.
 struct Answer {
   std::optional<CommandResult> result;
   int calls = 0;
   int ticksAtAnswer = -1;
+  gint64 answeredAt = 0;
   CommandReply reply(const Ticker* ticker = nullptr) {
     return [this, ticker](CommandResult answered) {
       ++calls;
       result = std::move(answered);
+      answeredAt = g_get_monotonic_time();
       if (ticker) ticksAtAnswer = ticker->ticks();
     };
   }
@@ -320,11 +323,19 @@ TEST_F(DesktopNotificationsTest, HungServerIsAnsweredWhileTheLoopRuns) {
   Answer query;
   Answer request;
   Answer shown;
+  const gint64 sent = g_get_monotonic_time();
   service().queryPermission(query.reply(&ticker));
   service().requestPermission(request.reply(&ticker));
   service().show({{"title", "t"}, {"body", "b"}}, shown.reply(&ticker));
   EXPECT_FALSE(query.arrived() || request.arrived() || shown.arrived()) << "answered before the server could";
-  ASSERT_TRUE(waitFor([&] { return query.arrived() && request.arrived() && shown.arrived(); }));
+  // The bound, not the test's general deadline: one call's timeout and some slack for the loop.
+  constexpr auto kBound = std::chrono::milliseconds(DesktopNotifications::kCallTimeoutMs);
+  ASSERT_TRUE(waitFor([&] { return query.arrived() && request.arrived() && shown.arrived(); }, kBound + 1500ms))
+      << "not answered within the call timeout";
+  // Each waited for the server until the bound: none gave up early.
+  for (const Answer* answer : {&query, &request, &shown}) {
+    EXPECT_GE(answer->answeredAt - sent, std::chrono::microseconds(kBound).count() - 50'000);
+  }
 
   EXPECT_EQ(query.result->value, json(false));
   EXPECT_EQ(request.result->value, json("denied"));
@@ -449,6 +460,14 @@ INSTANTIATE_TEST_SUITE_P(
         NotifyCase{"SilentAndResident", Server::kMockWithActions,
                    {{"title", "A"}, {"body", ""}, {"autoCancel", false}, {"silent", true}},
                    {"default", "打开"}, true, true, ""},
+        // Page texts are plain text: escaped for a server that renders body markup, as
+        // they are for one that does not; the title is plain text on every server.
+        NotifyCase{"MarkupEscapedForAMarkupServer", Server::kMock,
+                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
+                   {}, false, false, "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=y&gt;"},
+        NotifyCase{"MarkupKeptForAPlainTextServer", Server::kMockWithActions,
+                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
+                   {"default", "打开"}, false, false, R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"},
         NotifyCase{"OnlyATitleAndUnknownFields", Server::kMock,
                    {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
                    {}, false, false, ""}),

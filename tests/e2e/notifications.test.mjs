@@ -123,6 +123,26 @@ describe('with a notification server', () => {
   });
 });
 
+describe('with a notification server that renders markup and links', () => {
+  test('titles and bodies arrive as plain text: the body escaped, no live link', async () => {
+    const server = await startNotificationServer({ capabilities: 'body body-markup body-hyperlinks actions' });
+    const session = await WebDriverSession.start();
+    try {
+      await waitFor('the enabled label', async () => (await label(session)) === '通知已开');
+      const body = '<a href="file:///etc/passwd">点我</a> & <img src=https://other.test/x.png>';
+      await postFromBackOffice(session, { type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '<b>访客</b>', body } });
+      const call = await waitFor('the Notify call', () => server.notifyCalls().find((c) => c.includes('访客')));
+      assert.ok(call.includes('"&lt;a href=&quot;file:///etc/passwd&quot;&gt;点我&lt;/a&gt; &amp; &lt;img src=https://other.test/x.png&gt;"'), call);
+      assert.ok(!call.includes('<a '), call);
+      // The summary is plain text by the protocol's own rule.
+      assert.ok(call.includes('"<b>访客</b>"'), call);
+    } finally {
+      await session.close();
+      await server.stop();
+    }
+  });
+});
+
 describe('without a notification server', () => {
   test('the state reads blocked and the window stays responsive', async () => {
     const session = await WebDriverSession.start();

@@ -2,7 +2,10 @@
 // its content-security policy, and never navigated away from.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { WebDriverSession } from './support/host.mjs';
+import { createHash } from 'node:crypto';
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { HOST_BINARY, WebDriverSession } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -65,6 +68,23 @@ test('the policy lets the frame load only https pages of the company subdomains'
   assert.equal(violations.length, blocked.length);
 });
 
+test('the delivered policy names the hash of every script of the build, sorted by file name', async () => {
+  const header = await session.executeAsync(`const done = arguments[0];
+    fetch('/').then((r) => done(r.headers.get('content-security-policy')), (e) => done('failed: ' + e));`);
+  const scriptSrc = header.split(';').map((d) => d.trim().split(/\s+/)).find(([name]) => name === 'script-src');
+  assert.ok(scriptSrc, header);
+  // Computed here from the build output that the test flavour embeds.
+  const dist = path.join(path.dirname(HOST_BINARY), 'dist-test');
+  const hash = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
+  const scripts = readdirSync(dist, { recursive: true }).filter((f) => f.endsWith('.js'))
+    .sort((a, b) => (path.basename(a) < path.basename(b) ? -1 : 1));
+  assert.ok(scripts.length > 0);
+  const page = readFileSync(path.join(dist, 'index.html'), 'utf8');
+  const inline = [...page.matchAll(/<script[^>]*>([\s\S]*?)<\/script/gi)].map((m) => m[1]).filter((t) => t !== '');
+  const expected = [...scripts.map((f) => hash(readFileSync(path.join(dist, f)))), ...inline.map((t) => hash(t))];
+  assert.deepEqual(scriptSrc.filter((source) => source.startsWith("'sha256-")), expected);
+});
+
 test('the policy refuses connections and scripts from elsewhere', async () => {
   const outcome = await session.executeAsync(`
     const done = arguments[arguments.length - 1];
@@ -96,4 +116,40 @@ test('a framed page cannot navigate the top window away from the shell', async (
   assert.deepEqual(page, { href: 'helmark://localhost/', marker: 'still here' });
   assert.ok(!backOffice.requested('https://other.test/taken'));
   assert.ok(!backOffice.requested('https://other.test/replaced'));
+});
+
+test('after a click in the frame, no file of the private origin but the page can become the top document', async () => {
+  await session.execute('window.__shellMarker = "still here"');
+  // The shell's own script and style sheet: real files of the private origin.
+  const assets = await session.execute(
+    'return [document.querySelector("script[src]").src, document.querySelector("link[rel=stylesheet]").href]');
+  for (const asset of assets) assert.match(asset, /^helmark:\/\/localhost\/assets\//);
+  backOffice.page('https://admin.helmark.test/hostile-asset', `<!doctype html>
+    <button id="go" style="font-size:40px">go</button>
+    <script>
+      document.getElementById('go').addEventListener('click', () => {
+        top.location = new URLSearchParams(location.search).get('to');
+        // Reported only by a frame that is still there, inside the shell.
+        setTimeout(() => { new Image().src = '/hostile-asset-survived?' + location.search.slice(1); }, 500);
+      });
+    </script>`);
+  for (const [index, asset] of assets.entries()) {
+    const query = new URLSearchParams({ to: asset }).toString();
+    await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.id = 'hostile-asset-' + arguments[1];
+      frame.src = 'https://admin.helmark.test/hostile-asset?' + arguments[0];
+      frame.style.cssText = 'position:fixed;left:0;top:100px;width:400px;height:200px;z-index:99';
+      document.body.appendChild(frame);`, query, index);
+    const frame = await session.command('POST', '/element', { using: 'css selector', value: `#hostile-asset-${index}` });
+    await session.switchToFrame(frame);
+    await waitFor('the hostile frame', () => session.execute('return document.readyState === "complete"'));
+    await session.click('#go');
+    await session.switchToFrame(null);
+    await waitFor(`the frame to survive its attempt on ${asset}`, () =>
+      backOffice.requests.some((r) => r.path === '/hostile-asset-survived' && r.search === `?${query}`));
+    const page = await session.execute('return { href: location.href, marker: window.__shellMarker }');
+    assert.deepEqual(page, { href: 'helmark://localhost/', marker: 'still here' });
+    await session.execute('document.getElementById(arguments[0]).remove()', `hostile-asset-${index}`);
+  }
 });

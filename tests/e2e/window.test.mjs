@@ -1,8 +1,8 @@
 // The host process and its window "main", as the desktop sees them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { launchHost, RELEASE_BINARY, HOST_BINARY, WebDriverSession } from './support/host.mjs';
+import { execFileSync, spawn } from 'node:child_process';
+import { freePort, freshProfile, hostEnvironment, launchHost, RELEASE_BINARY, HOST_BINARY } from './support/host.mjs';
 import { findWindow, geometry, property } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -28,14 +28,16 @@ test('the window is frameless, titled, 1440x900, centred, with its icon and mini
     const icon = property(id, '_NET_WM_ICON');
     assert.match(icon, /Icon \(32 x 32\)/);
 
-    // Resizing from outside below the minimum is held at the minimum.
-    execFileSync('xdotool', ['windowsize', id, '800', '500']);
-    await waitFor('the resize to settle', () => {
+    // Resizing from outside is carried out above the minimum, and held at the
+    // minimum below it.
+    const resized = (width, height) => () => {
       const g = geometry(id);
-      return g.width !== 1440 || g.height !== 900 ? g : undefined;
-    }, { timeout: 3000 }).catch(() => undefined);
-    const after = geometry(id);
-    assert.ok(after.width >= 1180 && after.height >= 760, `held at ${after.width}x${after.height}`);
+      return g.width === width && g.height === height;
+    };
+    execFileSync('xdotool', ['windowsize', id, '1300', '800']);
+    await waitFor('the window at 1300x800', resized(1300, 800));
+    execFileSync('xdotool', ['windowsize', id, '800', '500']);
+    await waitFor('the window held at its minimum 1180x760', resized(1180, 760));
 
     // Closing through the window manager ends the process with status 0.
     execFileSync('wmctrl', ['-i', '-c', id]);
@@ -58,15 +60,55 @@ test('without a display start-up fails with status 101 and the reason', async ()
 });
 
 test('the release flavour ignores --automation: no WebDriver session can attach', async () => {
-  await assert.rejects(WebDriverSession.start({ binary: RELEASE_BINARY, args: [], timeout: 8000 }), /session not created/);
-  // Whatever the driver left behind is gone before the next test.
-  await waitFor('the release host to be gone', () => {
-    try {
-      execFileSync('pgrep', ['-x', 'helmark-desktop']);
-      execFileSync('pkill', ['-x', 'helmark-desktop']);
-      return false;
-    } catch {
-      return true;
+  // The driver starts the release host with --automation; the host shows its
+  // ordinary window and never offers the driver a session.
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnvironment(freshProfile()), stdio: 'ignore' });
+  let host;
+  try {
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor('WebDriver to listen', () => fetch(`${base}/status`).then((r) => r.ok));
+    const request = fetch(`${base}/session`, {
+      method: 'POST',
+      signal: AbortSignal.timeout(8000),
+      body: JSON.stringify({
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: RELEASE_BINARY, args: [] } } },
+      }),
+    }).then(async (response) => ({ status: response.status, body: await response.json() }), (error) => ({ error }));
+    host = await waitFor('the release host started by the driver', () => {
+      try {
+        return Number(execFileSync('pgrep', ['-P', String(driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+      } catch {
+        return undefined;
+      }
+    });
+    await findWindow(undefined, host);
+    const outcome = await request;
+    assert.ok(outcome.error || outcome.status >= 400, `no session: ${JSON.stringify(outcome.body ?? outcome.error)}`);
+    assert.ok(!outcome.body?.value?.sessionId, 'no session id');
+    // The host did not fail: it runs on as an ordinary window.
+    process.kill(host, 0);
+    await findWindow(undefined, host);
+  } finally {
+    // Only the processes this test started.
+    if (host) {
+      try {
+        process.kill(host, 'SIGKILL');
+      } catch {
+        /* already gone */
+      }
     }
-  });
+    driver.kill();
+    await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.on('exit', resolve)));
+    if (host) {
+      await waitFor('the release host to be gone', () => {
+        try {
+          process.kill(host, 0);
+          return false;
+        } catch {
+          return true;
+        }
+      });
+    }
+  }
 });

@@ -104,8 +104,7 @@ std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view p
   return header;
 }
 
-AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::optional<std::string>& securityPolicy,
-                                 std::string_view requestPath) {
+const EmbeddedFile* findAsset(const EmbeddedAssetSet& assets, std::string_view requestPath) {
   std::string_view path = requestPath;
   if (endsWith(path, "/")) path.remove_suffix(1);
   std::string candidate = decodeRequestPath(path);
@@ -115,16 +114,25 @@ AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::opti
     candidate.erase(0, 1);
   }
 
-  const EmbeddedFile* file = nullptr;
   for (const auto& key : {"/" + candidate, "/" + candidate + ".html", "/" + candidate + "/index.html",
-                          std::string("/index.html")}) {
-    if ((file = assets.find(key))) break;
+                          std::string(kShellPageKey)}) {
+    if (const EmbeddedFile* file = assets.find(key)) return file;
   }
+  return nullptr;
+}
 
+bool servesShellPage(const EmbeddedAssetSet& assets, std::string_view requestPath) {
+  const EmbeddedFile* file = findAsset(assets, requestPath);
+  return file && file->key == kShellPageKey;
+}
+
+AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::optional<std::string>& securityPolicy,
+                                 std::string_view requestPath) {
+  const EmbeddedFile* file = findAsset(assets, requestPath);
   AssetResponse response;
   if (!file) {
     // Only a build without its page gets here; answer with nothing rather than crash.
-    response.resolvedKey = "/index.html";
+    response.resolvedKey = kShellPageKey;
     response.contentType = "text/html";
     return response;
   }

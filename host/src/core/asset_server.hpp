@@ -17,6 +17,15 @@ struct AssetResponse {
   std::optional<std::string> contentSecurityPolicy;
 };
 
+inline constexpr std::string_view kShellPageKey = "/index.html";
+
+// The file that a request path resolves to: the path itself, with ".html" or
+// "/index.html" added, else the shell page; null only in a build without it.
+const EmbeddedFile* findAsset(const EmbeddedAssetSet& assets, std::string_view requestPath);
+
+// Whether a request path is answered with the shell page itself.
+bool servesShellPage(const EmbeddedAssetSet& assets, std::string_view requestPath);
+
 // Answers a request of the web view to the private origin. Every path
 // resolves: what is not in the set falls back to the shell page.
 AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::optional<std::string>& securityPolicy,

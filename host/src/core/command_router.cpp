@@ -4,6 +4,26 @@ namespace helmark {
 namespace {
 
 constexpr std::size_t kMaxMessageBytes = 1 << 20;
+// Deeper records or lists are refused: handlers copy and serialise arguments
+// recursively, so depth is what bounds their stack.
+constexpr int kMaxNesting = 64;
+
+// Parses JSON text, refusing nesting deeper than kMaxNesting. The library's
+// parser keeps its own stack on the heap; the callback sees each record and
+// list as it opens, at its depth.
+nlohmann::json parseBounded(std::string_view text) {
+  bool tooDeep = false;
+  auto message = nlohmann::json::parse(
+      text,
+      [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxNesting) tooDeep = true;
+        return !tooDeep;
+      },
+      /*allow_exceptions=*/false);
+  return tooDeep ? nlohmann::json(nlohmann::json::value_t::discarded) : message;
+}
 
 std::string fullName(std::string_view group, const std::string& command) {
   return std::string(group) + "|" + command;
@@ -13,7 +33,7 @@ std::string fullName(std::string_view group, const std::string& command) {
 
 std::variant<BridgeRequest, std::string> parseBridgeRequest(std::string_view text) {
   if (text.size() > kMaxMessageBytes) return std::string("message too large");
-  auto message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto message = parseBounded(text);
   if (message.is_discarded() || !message.is_object()) return std::string("malformed message");
   auto command = message.find("command");
   if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {

@@ -34,7 +34,7 @@ export function launchHost({ binary = HOST_BINARY, args = [], env } = {}) {
   return { child, exited, stderr: () => stderr };
 }
 
-async function freePort() {
+export async function freePort() {
   return new Promise((resolve) => {
     const server = net.createServer().listen(0, '127.0.0.1', () => {
       const { port } = server.address();

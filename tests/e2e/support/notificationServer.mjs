@@ -10,10 +10,11 @@ const gdbus = (...args) =>
   execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications',
     '--object-path', '/org/freedesktop/Notifications', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 
-export async function startNotificationServer() {
+// `capabilities`: what the server advertises, space-separated.
+export async function startNotificationServer({ capabilities = 'body actions' } = {}) {
   const log = path.join(mkdtempSync(path.join(tmpdir(), 'helmark-notify-')), 'calls.log');
   const server = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'notification_daemon',
-    '-p', '{"capabilities": "body actions"}', '-l', log], { stdio: 'ignore' });
+    '-p', JSON.stringify({ capabilities }), '-l', log], { stdio: 'ignore' });
   await waitFor('the notification server on the bus', () => {
     try {
       return gdbus('--method', 'org.freedesktop.Notifications.GetServerInformation').includes('mock-notify');

@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <exception>
 #include <list>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "core/product_identity.hpp"
+#include "core/notification_request.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -22,7 +22,6 @@ namespace {
 constexpr char kBusName[] = "org.freedesktop.Notifications";
 constexpr char kObjectPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
-constexpr char kActionEvent[] = "actionPerformed";
 constexpr char kDefaultAction[] = "default";
 constexpr char kDefaultActionLabel[] = "打开";
 constexpr char kInvalidOptions[] = "invalid notification options";
@@ -95,55 +94,18 @@ void answer(const CommandReply& reply, CommandResult result) noexcept {
   }
 }
 
-// What show() takes from the page's record.
-struct NotificationRequest {
-  std::string title;
-  std::string body;
-  bool silent = false;
-  bool resident = false;
-  nlohmann::json id;
-  nlohmann::json extra;
+// What show() takes: the page's record, and for the host's own notifications
+// what a click on one does.
+struct NotificationRequest : helmark::NotificationRequest {
   std::function<void()> onHostClick;  // set for the host's own notifications
 };
 
 std::optional<NotificationRequest> readRequest(const nlohmann::json& options) {
-  if (!options.is_object()) return std::nullopt;
-  const auto title = options.find("title");
-  if (title == options.end() || !title->is_string()) return std::nullopt;
+  auto read = readNotificationRequest(options);
+  if (!read) return std::nullopt;
   NotificationRequest request;
-  request.title = title->get<std::string>();
-  if (const auto body = options.find("body"); body != options.end() && body->is_string()) {
-    request.body = body->get<std::string>();
-  }
-  if (!isValidText(request.title) || !isValidText(request.body)) return std::nullopt;
-  if (const auto silent = options.find("silent"); silent != options.end() && silent->is_boolean()) {
-    request.silent = silent->get<bool>();
-  }
-  if (const auto autoCancel = options.find("autoCancel"); autoCancel != options.end() && autoCancel->is_boolean()) {
-    request.resident = !autoCancel->get<bool>();
-  }
-  request.id = options.value("id", nlohmann::json());
-  request.extra = options.value("extra", nlohmann::json::object());
+  static_cast<helmark::NotificationRequest&>(request) = std::move(*read);
   return request;
-}
-
-std::optional<long long> readListenHandler(const nlohmann::json& args) {
-  if (!args.is_object()) return std::nullopt;
-  const auto event = args.find("event");
-  if (event == args.end() || !event->is_string() || event->get<std::string>() != kActionEvent) return std::nullopt;
-  const auto handler = args.find("handler");
-  if (handler == args.end()) return std::nullopt;
-  if (handler->is_number_unsigned()) {
-    const auto value = handler->get<std::uint64_t>();
-    if (value > static_cast<std::uint64_t>(LLONG_MAX)) return std::nullopt;
-    return static_cast<long long>(value);
-  }
-  if (handler->is_number_integer()) {
-    const auto value = handler->get<long long>();
-    if (value < 0) return std::nullopt;
-    return value;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -385,9 +347,9 @@ struct DesktopNotifications::State {
     if (request.silent) g_variant_builder_add(hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
     if (request.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
     g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(APPLICATION_IDENTIFIER));
+    const std::string body = notificationBodyText(request.body, serverCapabilities);
     return g_variant_new("(susss@as@a{sv}i)", applicationName.c_str(), guint32{0}, "", request.title.c_str(),
-                         request.body.c_str(), g_variant_builder_end(actions), g_variant_builder_end(hints),
-                         gint32{-1});
+                         body.c_str(), g_variant_builder_end(actions), g_variant_builder_end(hints), gint32{-1});
   }
 
   // The page hears within the call bound whether the notification was shown.

@@ -1,5 +1,6 @@
 #include "platform/gtk/host_services.hpp"
 
+#include "core/log_text.hpp"
 #include "core/shell_capability.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
@@ -17,7 +18,9 @@ void openInBrowserInstead(const char* uri) {
   if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
   if (checkUrlOpenerScope(shellCapability(), address)) return;
   launchDefaultHandler(address, [address](CommandResult result) {
-    if (!result.ok) g_printerr("cannot open %s: %s\n", address.c_str(), result.error.c_str());
+    if (!result.ok) {
+      g_printerr("cannot open %s: %s\n", textForLog(address).c_str(), textForLog(result.error).c_str());
+    }
   });
 }
 

@@ -14,6 +14,13 @@ bool isPrivateOriginUrl(const char* uri) {
   return std::strncmp(uri, kPrivateOrigin, length) == 0 && (uri[length] == '/' || uri[length] == '\0');
 }
 
+bool isShellPageUrl(const EmbeddedAssetSet& assets, const char* uri) {
+  if (!isPrivateOriginUrl(uri)) return false;
+  std::string_view path(uri + std::strlen(kPrivateOrigin));
+  path = path.substr(0, path.find_first_of("?#"));
+  return servesShellPage(assets, path);
+}
+
 namespace {
 
 void answerRequest(WebKitURISchemeRequest* request, gpointer data) {

@@ -14,6 +14,9 @@ inline constexpr const char* kPrivateOrigin = "helmark://localhost";
 inline constexpr const char* kShellPageUrl = "helmark://localhost/";
 
 bool isPrivateOriginUrl(const char* uri);
+// An address of the private origin that is answered with the shell page
+// itself, not with another of its files.
+bool isShellPageUrl(const EmbeddedAssetSet& assets, const char* uri);
 
 // Answers every request to the private scheme from the embedded asset set.
 void registerPrivateScheme(WebKitWebContext* webContext, const ApplicationContext& context);

@@ -61,11 +61,12 @@ WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identif
 }
 
 // The top window always shows the shell page: a framed page that tries to
-// navigate it elsewhere is stopped before the new page commits.
-void guardTopLevelNavigation(WebKitWebView* view) {
-  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [](WebKitWebView* v, WebKitLoadEvent event) {
+// navigate it elsewhere, to another address or to another file of the
+// private origin, is stopped before the new page commits.
+void guardTopLevelNavigation(WebKitWebView* view, const EmbeddedAssetSet& assets) {
+  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [&assets](WebKitWebView* v, WebKitLoadEvent event) {
     const char* uri = webkit_web_view_get_uri(v);
-    if (isPrivateOriginUrl(uri)) return;
+    if (isShellPageUrl(assets, uri)) return;
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
       webkit_web_view_stop_loading(v);
     } else if (event == WEBKIT_LOAD_COMMITTED) {
@@ -73,19 +74,19 @@ void guardTopLevelNavigation(WebKitWebView* view) {
     }
   });
   connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy", [](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+      view, "decide-policy", [&assets](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
         const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-        if (isPrivateOriginUrl(uri)) return FALSE;
+        if (isShellPageUrl(assets, uri)) return FALSE;
         webkit_policy_decision_ignore(decision);
         return TRUE;
       });
   // No error page in place of the shell for a refused top-level load.
   connectSignal<gboolean(WebKitWebView*, WebKitLoadEvent, gchar*, GError*)>(
-      view, "load-failed", [](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*) -> gboolean {
-        return !isPrivateOriginUrl(uri);
+      view, "load-failed", [&assets](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*) -> gboolean {
+        return !isShellPageUrl(assets, uri);
       });
 }
 
@@ -117,7 +118,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-  guardTopLevelNavigation(view);
+  guardTopLevelNavigation(view, *context.assets);
   guardDownloadsAndPrinting(view, webContext, context);
   return view;
 }

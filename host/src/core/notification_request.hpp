@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace helmark {
+
+// What the notification service takes from the page's notification record.
+struct NotificationRequest {
+  std::string title;
+  std::string body;
+  bool silent = false;
+  bool resident = false;
+  nlohmann::json id;
+  nlohmann::json extra;
+};
+
+// options: {title, body, id, extra, autoCancel, silent, ...}; nullopt when the
+// record has no title text or a text is not valid UTF-8.
+std::optional<NotificationRequest> readNotificationRequest(const nlohmann::json& options);
+
+// args {event: "actionPerformed", handler: <channel id>}: the channel id, or
+// nullopt for anything else.
+std::optional<long long> readListenHandler(const nlohmann::json& args);
+
+// The body (valid UTF-8) as the notification server is to get it. The page's texts are
+// plain text; a server that renders markup in bodies (and with it links and
+// images) gets them escaped, so nothing in them turns into a tag.
+std::string notificationBodyText(std::string_view body, const std::vector<std::string>& serverCapabilities);
+
+}  // namespace helmark
