@@ -11,6 +11,8 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libgtest-dev libsqlite3-dev
   # running: the glyphs of the shell's Chinese texts, the demo back office's certificate
   fonts-noto-cjk openssl
+  # fuzz targets: clang with libFuzzer and the sanitizers
+  clang-14 libclang-rt-14-dev
   # tests: display, window manager, session bus, notification server, WebDriver, browser
   xvfb xauth openbox x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
   webkit2gtk-driver chromium util-linux procps iproute2

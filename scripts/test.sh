@@ -25,6 +25,9 @@ scripts/package.sh
 export HELMARK_PACKAGE=$(ls "$root"/build/release/package/*.deb)
 scripts/check-package.sh "$HELMARK_PACKAGE"
 
+echo "== host: fuzz targets, a short run each"
+scripts/fuzz.sh 10
+
 echo "== host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
