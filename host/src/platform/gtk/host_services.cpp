@@ -26,7 +26,6 @@ void openInBrowserInstead(const char* uri) {
 
 constexpr char kFrameLoadFailedEvent[] = "helmark://frame-load-failed";
 constexpr char kNetworkEvent[] = "helmark://network";
-constexpr std::size_t kLoggedAddress = 200;
 
 void refuseNewWindows(WebKitWebView* view) {
   connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
@@ -80,9 +79,8 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   frameLoads_ = std::make_unique<FrameLoadWatch>(
       view, [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
         const std::string_view reason = frameLoadFailureName(failure);
-        const std::string logged = address.size() > kLoggedAddress ? address.substr(0, kLoggedAddress) + "…" : address;
-        g_printerr("frame load failed (%.*s): %s: %s\n", static_cast<int>(reason.size()), reason.data(), logged.c_str(),
-                   detail.c_str());
+        g_printerr("frame load failed (%.*s): %s: %s\n", static_cast<int>(reason.size()), reason.data(),
+                   textForLog(address).c_str(), textForLog(detail).c_str());
         emit(kFrameLoadFailedEvent, {{"url", address}, {"reason", reason}});
       });
   // The engine's own online flag can stay false for minutes after the network
