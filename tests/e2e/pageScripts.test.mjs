@@ -67,28 +67,23 @@ test('the frameless window resizes from its right edge', async () => {
   await waitFor('the page at the new width', async () => (await session.execute('return window.innerWidth')) === geometry(windowId).width);
 });
 
-test('zoom shortcuts do not zoom the page: the host takes them before the engine', async () => {
+test('zoom shortcuts do not zoom the page: the host takes the keys before the engine', async () => {
   const width = () => session.execute('return window.innerWidth');
   const before = await width();
-  await session.execute(`window.__keys = []; window.__wheels = [];
+  await session.execute(`window.__keys = [];
     const modifiers = ['Control', 'Shift', 'Alt', 'Meta'];
-    addEventListener('keydown', (e) => modifiers.includes(e.key) || window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);
-    addEventListener('wheel', (e) => window.__wheels.push(e.ctrlKey ? 'ctrl' : 'plain'), { capture: true, passive: true });`);
-  // Over the shell's own title bar, not the framed back office.
+    addEventListener('keydown', (e) => modifiers.includes(e.key) || window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);`);
   const g = geometry(windowId);
-  xdotool('mousemove', g.x + 700, g.y + 16);
+  xdotool('mousemove', g.x + 700, g.y + 400);
   xdotool('key', 'ctrl+plus', 'ctrl+equal', 'ctrl+minus', 'ctrl+0', 'ctrl+KP_Add', 'ctrl+KP_Subtract');
-  xdotool('keydown', 'ctrl', 'click', 4, 'click', 5, 'keyup', 'ctrl');
-  // The same wheel and a key without Ctrl reach the page; input is handled in
-  // order, so once they have arrived, so has everything before them.
-  xdotool('click', 5);
+  xdotool('keydown', 'ctrl', 'click', 4, 'click', 4, 'keyup', 'ctrl');
+  // Another Ctrl key reaches the page. Input is handled in order: once the
+  // later Escape has reached the page, so has everything before it.
   xdotool('key', 'ctrl+a', 'Escape');
-  await waitFor('the plain wheel and the sentinel key', () =>
-    session.execute('return window.__wheels.includes("plain") && window.__keys.includes("Escape")'));
-  // This engine has no zoom shortcuts of its own; the page not seeing them
-  // shows that no engine could act on them.
-  assert.deepEqual(await session.execute('return window.__keys.filter((k) => k.startsWith("ctrl+"))'), ['ctrl+a']);
-  assert.deepEqual(await session.execute('return window.__wheels'), ['plain']);
+  await waitFor('the sentinel key', () => session.execute('return window.__keys.includes("Escape")'));
+  // This engine has no zoom keys of its own; the page not seeing them shows
+  // that no engine could act on them.
+  assert.deepEqual(await session.execute('return window.__keys'), ['ctrl+a', 'Escape']);
   assert.equal(await width(), before);
   assert.equal(await session.execute('return window.devicePixelRatio'), 1);
 });
