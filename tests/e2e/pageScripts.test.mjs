@@ -69,7 +69,11 @@ test('the frameless window resizes from its right edge', async () => {
 
 test('zoom shortcuts do not zoom the page: the host takes the keys before the engine', async () => {
   const width = () => session.execute('return window.innerWidth');
-  const before = await width();
+  // The page fills the window once any earlier resize has reached it.
+  const before = await waitFor('the page at the window width', async () => {
+    const inner = await width();
+    return inner === geometry(windowId).width && inner;
+  });
   await session.execute(`window.__keys = [];
     const modifiers = ['Control', 'Shift', 'Alt', 'Meta'];
     addEventListener('keydown', (e) => modifiers.includes(e.key) || window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);`);
