@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gtk/host_services.hpp"
+#include "platform/gtk/local_storage_keeper.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/shell_web_view.hpp"
@@ -24,6 +25,7 @@ struct HostState {
   GtkWidget* window = nullptr;  // the window "main" while it exists
   std::unique_ptr<gtk::HostServices> services;
   std::unique_ptr<gtk::WebProcessRecovery> recovery;
+  std::unique_ptr<gtk::LocalStorageKeeper> storage;
 };
 
 constexpr char kProfileUnwritableEvent[] = "helmark://profile-unwritable";
@@ -46,6 +48,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   if (!profileProblem.empty()) state.services->hold(kProfileUnwritableEvent, {{"reason", profileProblem}});
+  state.storage = std::make_unique<gtk::LocalStorageKeeper>(view, window, *state.context);
   // Closing the only window ends the loop, and with it the process.
   state.window = GTK_WIDGET(window);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -76,10 +79,12 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
   }
   // GTK's start derives the class from the program name, capitalised.
   gdk_set_program_class(context.configuration.identifier.c_str());
-  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr};
+  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr, nullptr};
   gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();
+  // The framed documents report their storage once more after the window is gone.
+  if (state.storage) state.storage->finishBeforeExit();
   return state.exitStatus;
 }
 

@@ -1,0 +1,182 @@
+#include "core/local_storage_entries.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace helmark {
+namespace {
+
+using nlohmann::json;
+
+bool isHostCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+bool isCanonicalPort(std::string_view port) {
+  if (port.empty() || port.size() > 5 || port.front() == '0') return false;
+  if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const int value = std::stoi(std::string(port));
+  return value <= 65535 && value != 443;  // the default port is never spelled out
+}
+
+bool isUnderDomain(std::string_view host, std::string_view domain) {
+  if (domain.empty()) return false;
+  if (host == domain) return true;
+  return host.size() > domain.size() + 1 && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+}
+
+std::optional<std::size_t> utf16Units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t point = 0;
+    if (lead < 0x80) length = 1, point = lead;
+    else if ((lead & 0xE0) == 0xC0) length = 2, point = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0) length = 3, point = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0) length = 4, point = lead & 0x07;
+    else return std::nullopt;
+    if (i + length > text.size()) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      point = (point << 6) | (next & 0x3F);
+    }
+    static constexpr std::array<std::uint32_t, 5> kSmallest = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
+    units += point >= 0x10000 ? 2 : 1;
+    i += length;
+  }
+  return units;
+}
+
+// Text keys and values only, within the quota.
+std::optional<StorageEntries> readEntries(const json& value, std::string& error) {
+  if (!value.is_object()) {
+    error = "entries are not a record";
+    return std::nullopt;
+  }
+  StorageEntries entries;
+  for (const auto& [key, item] : value.items()) {
+    if (!item.is_string()) {
+      error = "an entry is not text";
+      return std::nullopt;
+    }
+    entries.emplace(key, item.get<std::string>());
+  }
+  const auto bytes = storageBytes(entries);
+  if (!bytes) {
+    error = "an entry is not valid text";
+    return std::nullopt;
+  }
+  if (*bytes > kStorageQuotaBytes) {
+    error = "entries exceed the quota";
+    return std::nullopt;
+  }
+  return entries;
+}
+
+bool isDocumentId(const json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+constexpr std::array<std::pair<std::string_view, StorageReportKind>, 4> kReportKinds = {{
+    {"opened", StorageReportKind::Opened},
+    {"changed", StorageReportKind::Changed},
+    {"hidden", StorageReportKind::Hidden},
+    {"gone", StorageReportKind::Gone},
+}};
+
+}  // namespace
+
+std::optional<std::string> trustedBackOfficeOrigin(std::string_view origin, std::string_view companyDomain) {
+  constexpr std::string_view kScheme = "https://";
+  if (!origin.starts_with(kScheme)) return std::nullopt;
+  const std::string_view authority = origin.substr(kScheme.size());
+  const std::size_t colon = authority.find(':');
+  const std::string_view host = authority.substr(0, colon);
+  if (colon != std::string_view::npos && !isCanonicalPort(authority.substr(colon + 1))) return std::nullopt;
+  if (host.empty() || !std::all_of(host.begin(), host.end(), isHostCharacter)) return std::nullopt;
+  if (host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos) return std::nullopt;
+  if (!isUnderDomain(host, companyDomain)) return std::nullopt;
+  return std::string(origin);
+}
+
+std::optional<std::size_t> storageBytes(const StorageEntries& entries) {
+  std::size_t units = 0;
+  for (const auto& [key, value] : entries) {
+    const auto keyUnits = utf16Units(key);
+    const auto valueUnits = utf16Units(value);
+    if (!keyUnits || !valueUnits) return std::nullopt;
+    units += *keyUnits + *valueUnits;
+  }
+  return units * 2;
+}
+
+StorageReportResult parseStorageReport(std::string_view text, std::string_view companyDomain) {
+  if (text.size() > kMaxStorageReportBytes) return {std::nullopt, "report too large"};
+  const json message = json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return {std::nullopt, "report is not a JSON record"};
+
+  StorageReport report;
+  const auto kind = message.find("kind");
+  const auto known = kind != message.end() && kind->is_string()
+                         ? std::find_if(kReportKinds.begin(), kReportKinds.end(),
+                                        [&](const auto& entry) { return entry.first == kind->get_ref<const std::string&>(); })
+                         : kReportKinds.end();
+  if (known == kReportKinds.end()) return {std::nullopt, "unknown report kind"};
+  report.kind = known->second;
+
+  const auto origin = message.find("origin");
+  const auto trusted = origin != message.end() && origin->is_string()
+                           ? trustedBackOfficeOrigin(origin->get_ref<const std::string&>(), companyDomain)
+                           : std::nullopt;
+  if (!trusted) return {std::nullopt, "origin is not a trusted back-office origin"};
+  report.origin = *trusted;
+
+  const auto document = message.find("document");
+  if (document == message.end() || !isDocumentId(*document)) return {std::nullopt, "no document id"};
+  report.document = document->get<std::string>();
+
+  const auto entries = message.find("entries");
+  if (entries != message.end()) {
+    std::string error;
+    report.entries = readEntries(*entries, error);
+    if (!report.entries) return {std::nullopt, error};
+  } else if (report.kind == StorageReportKind::Opened || report.kind == StorageReportKind::Changed) {
+    return {std::nullopt, "no entries"};
+  }
+  return {std::move(report), {}};
+}
+
+StoreParseResult parseStorageStore(std::string_view text, std::string_view companyDomain) {
+  const json store = json::parse(text, nullptr, false);
+  if (store.is_discarded()) return {std::nullopt, "not valid JSON"};
+  if (!store.is_object() || store.value("version", json()) != json(1)) return {std::nullopt, "not a version 1 store"};
+  const auto origins = store.find("origins");
+  if (origins == store.end() || !origins->is_object()) return {std::nullopt, "no origins record"};
+  if (origins->size() > kMaxStoredOrigins) return {std::nullopt, "too many origins"};
+  StoredOrigins result;
+  for (const auto& [origin, value] : origins->items()) {
+    if (!trustedBackOfficeOrigin(origin, companyDomain)) return {std::nullopt, "an origin is not trusted"};
+    std::string error;
+    auto entries = readEntries(value, error);
+    if (!entries) return {std::nullopt, error};
+    result.emplace(origin, std::move(*entries));
+  }
+  return {std::move(result), {}};
+}
+
+std::string serializeStorageStore(const StoredOrigins& origins) {
+  json store = {{"version", 1}, {"origins", json::object()}};
+  for (const auto& [origin, entries] : origins) store["origins"][origin] = entries;
+  return store.dump();
+}
+
+}  // namespace helmark

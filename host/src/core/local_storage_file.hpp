@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/local_storage_entries.hpp"
+
+namespace helmark {
+
+// Largest store file read or written.
+inline constexpr std::size_t kMaxStorageStoreBytes = 64 * 1024 * 1024;
+
+// The store file of the kept localStorage in the profile directory, readable
+// by the user only. Each write goes to a temporary file that is flushed and
+// then renamed over the store, so a write cut short leaves the previous store.
+class StorageStoreFile {
+ public:
+  using Log = std::function<void(const std::string& line)>;
+
+  StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log);
+
+  // The stored origins; none for a missing store. A corrupt, truncated or
+  // oversized store is set aside (renamed to "<name>.bad") with one log line.
+  StoredOrigins load();
+
+  // Replaces the store; false (with one log line) when it could not, in which
+  // case the previous store is left as it was.
+  bool save(const StoredOrigins& origins);
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  void setAside(const std::string& reason);
+  void removeLeftoverTemporaries();
+
+  std::filesystem::path path_;
+  std::string companyDomain_;
+  Log log_;
+};
+
+}  // namespace helmark

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/application_context.hpp"
+#include "core/local_storage_file.hpp"
+
+namespace helmark::gtk {
+
+// Keeps the localStorage of framed back-office documents (trusted origins
+// only) across restarts: the engine gives a cross-origin frame under the
+// private origin a storage that lives only as long as the run.
+//
+// Restore: for each saved origin not yet seen in this run, a document-start
+// script of the world "helmark-storage", allowed on that origin's host only,
+// holds the saved entries as JSON text; the world's script puts them into an
+// empty storage before the document's own scripts run. The first document of
+// an origin ends its restore for the rest of the run.
+// Save: a script in the document's own world only says that the storage may
+// have changed (the world cannot see that world's calls); the storage world
+// reads the storage itself and reports it to the handler "helmarkStorage",
+// registered for that world alone: when the document starts, after changes
+// (debounced), when hidden and when unloaded. The host checks each report
+// as untrusted and writes the store only when the entries differ.
+// Close: the view outlives the window, hidden, until every open document has
+// reported once more (bounded), so the last changes are kept.
+class LocalStorageKeeper {
+ public:
+  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context);
+  LocalStorageKeeper(const LocalStorageKeeper&) = delete;
+  LocalStorageKeeper& operator=(const LocalStorageKeeper&) = delete;
+
+  // Runs the loop until the documents have reported after the window closed,
+  // at most kCloseWaitMs.
+  void finishBeforeExit();
+
+ private:
+  static constexpr guint kCloseWaitMs = 2000;
+  static constexpr std::size_t kTrackedDocuments = 256;
+
+  void addScripts();
+  void received(const std::string& text);
+  void endRestore(const std::string& origin);
+  void keep(const std::string& origin, StorageEntries entries);
+
+  WebKitWebView* view_;
+  WebKitUserContentManager* content_;
+  std::string companyDomain_;
+  StorageStoreFile file_;
+  StoredOrigins stored_;
+  std::map<std::string, WebKitUserScript*> restoreScripts_;  // origin -> its data script
+  std::set<std::string> openDocuments_;
+  bool closing_ = false;
+};
+
+}  // namespace helmark::gtk
