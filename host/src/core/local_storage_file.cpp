@@ -1,7 +1,6 @@
 #include "core/local_storage_file.hpp"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <fstream>
 #include <iterator>

@@ -69,9 +69,14 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
   connectSignal<void(GtkWidget*)>(window, "destroy", [this, window](GtkWidget*) {
     closing_ = true;
-    // The view stays, hidden, so its documents can still report.
+    // The view stays, hidden, so its documents can still report; the window
+    // object stays too, as the services keep pointing at it until the end.
     g_object_ref(view_);
-    gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view_));
+    g_object_ref(window);
+    // The view is not in the window while the recovery panel holds its place.
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
+      gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+    }
     // Unloading the framed documents makes each report one last time.
     webkit_web_view_evaluate_javascript(view_, "for (const frame of document.querySelectorAll('iframe')) frame.remove();",
                                         -1, nullptr, nullptr, nullptr, nullptr, nullptr);
