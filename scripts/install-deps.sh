@@ -13,6 +13,8 @@ packages=(
   fonts-noto-cjk openssl
   # fuzz targets: clang with libFuzzer and the sanitizers
   clang-14 libclang-rt-14-dev
+  # the web process sandbox, and an English spelling dictionary
+  bubblewrap xdg-dbus-proxy hunspell-en-us
   # tests: display, window manager, session bus, notification server, WebDriver, browser
   xvfb xauth openbox x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
   webkit2gtk-driver chromium util-linux procps iproute2

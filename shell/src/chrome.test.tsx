@@ -94,7 +94,8 @@ describe('element tree', () => {
     expect(iframe.getAttribute('title')).toBe('琪羽SDK客服工作台');
     expect(iframe.getAttribute('src')).toBe('https://admin.helmark.com/');
     expect(iframe.hasAttribute('sandbox')).toBe(false);
-    expect(iframe.hasAttribute('allow')).toBe(false);
+    // The back office's own origin may ask for the devices of a voice call.
+    expect(iframe.getAttribute('allow')).toBe('microphone; camera');
     expect(m.$$('.offline-banner')).toHaveLength(0);
   });
 });

@@ -24,6 +24,8 @@ export const SUBTITLE = `桌面版 · ${new URL(DEFAULT_BACK_OFFICE_URL).hostnam
 
 export const DRAG_REGION_ATTRIBUTE = 'data-helmark-drag-region';
 
+export const BACK_OFFICE_DEVICES = 'microphone; camera';
+
 const WINDOW_COMMAND_ERRORS: Record<WindowCommand, string> = {
   startWindowDrag: 'Failed to start window dragging:',
   minimizeWindow: 'Failed to minimize window:',
@@ -195,5 +197,16 @@ function BackOfficeFrame({ store, url }: { store: ShellStore; url: string }) {
     store.attachFrame(element);
     return () => store.detachFrame(element);
   }, [store]);
-  return <iframe ref={frame} class="admin-frame" title={PRODUCT_NAME} src={url} onLoad={() => store.frameLoaded()} />;
+  // Microphone and camera for the back office's voice calls: the frame's own
+  // origin may ask for them (the host asks the agent), documents it embeds may not.
+  return (
+    <iframe
+      ref={frame}
+      class="admin-frame"
+      title={PRODUCT_NAME}
+      src={url}
+      allow={BACK_OFFICE_DEVICES}
+      onLoad={() => store.frameLoaded()}
+    />
+  );
 }

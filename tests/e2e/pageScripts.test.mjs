@@ -67,7 +67,7 @@ test('the frameless window resizes from its right edge', async () => {
   await waitFor('the page at the new width', async () => (await session.execute('return window.innerWidth')) === geometry(windowId).width);
 });
 
-test('zoom shortcuts do not zoom the page: the host takes the keys before the engine', async () => {
+test('zoom shortcuts do not zoom the page, and the page gets the keys', async () => {
   const width = () => session.execute('return window.innerWidth');
   // The page fills the window once any earlier resize has reached it.
   const before = await waitFor('the page at the window width', async () => {
@@ -85,9 +85,10 @@ test('zoom shortcuts do not zoom the page: the host takes the keys before the en
   // later Escape has reached the page, so has everything before it.
   xdotool('key', 'ctrl+a', 'Escape');
   await waitFor('the sentinel key', () => session.execute('return window.__keys.includes("Escape")'));
-  // This engine has no zoom keys of its own; the page not seeing them shows
-  // that no engine could act on them.
-  assert.deepEqual(await session.execute('return window.__keys'), ['ctrl+a', 'Escape']);
+  // This engine has no zoom keys of its own: the keys go to the page, and
+  // nothing zooms.
+  assert.deepEqual(await session.execute('return window.__keys'),
+    ['ctrl++', 'ctrl+=', 'ctrl+-', 'ctrl+0', 'ctrl++', 'ctrl+-', 'ctrl+a', 'Escape']);
   assert.equal(await width(), before);
   assert.equal(await session.execute('return window.devicePixelRatio'), 1);
 });

@@ -8,13 +8,16 @@ GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) 
   connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-press-event",
                                                        [this](GtkWidget*, GdkEventButton* event) -> gboolean {
     if (event->button == GDK_BUTTON_PRIMARY) {
-      lastPress_ = {true, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
+      lastPress_ = {true, 0, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
     }
     return FALSE;  // the page still gets the press
   });
   connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-release-event",
                                                        [this](GtkWidget*, GdkEventButton* event) -> gboolean {
-    if (event->button == GDK_BUTTON_PRIMARY) lastPress_.valid = false;
+    if (event->button == GDK_BUTTON_PRIMARY && lastPress_.valid) {
+      lastPress_.valid = false;
+      lastPress_.releasedAt = g_get_monotonic_time();
+    }
     return FALSE;
   });
 }
@@ -40,10 +43,19 @@ CommandResult GtkWindowControls::close() {
 }
 
 CommandResult GtkWindowControls::startDrag() {
-  if (!lastPress_.valid) return CommandResult::failure("no mouse button is held");
+  if (!lastPress_.valid) {
+    // A quick click: the press was let go before its drag request arrived.
+    // There is nothing to drag, and nothing failed.
+    constexpr gint64 kQuickClickMicroseconds = 2 * G_USEC_PER_SEC;
+    if (lastPress_.releasedAt != 0 && g_get_monotonic_time() - lastPress_.releasedAt < kQuickClickMicroseconds) {
+      lastPress_.releasedAt = 0;
+      return CommandResult::success();
+    }
+    return CommandResult::failure("no mouse button is held");
+  }
   if (gtk_window_is_maximized(window_)) return CommandResult::success();
   gtk_window_begin_move_drag(window_, lastPress_.button, lastPress_.rootX, lastPress_.rootY, lastPress_.time);
-  lastPress_.valid = false;  // the window manager has the pointer now
+  lastPress_ = {};  // the window manager has the pointer now
   return CommandResult::success();
 }
 

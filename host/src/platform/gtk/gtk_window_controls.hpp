@@ -25,6 +25,8 @@ class GtkWindowControls : public WindowControls {
   // from the press that asked for it.
   struct Press {
     bool valid = false;
+    // When the last primary press was let go (monotonic microseconds), or 0.
+    gint64 releasedAt = 0;
     guint button = 0;
     gint rootX = 0, rootY = 0;
     guint32 time = 0;

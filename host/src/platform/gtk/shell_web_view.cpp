@@ -9,6 +9,7 @@
 
 #include "core/cookie_store_check.hpp"
 #include "platform/gtk/back_office_guards.hpp"
+#include "platform/gtk/browsing_features.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
 
@@ -113,6 +114,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
     return nullptr;
   }
   applyTestHooksToContext(hooks, webContext, view);
+  enableBrowsingFeatures(context, hooks, webContext, view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);

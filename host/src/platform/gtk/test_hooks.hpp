@@ -12,6 +12,10 @@ struct TestHooks;
 
 TestHooks* parseTestHooks(int argc, char** argv);
 bool testHooksWantAutomation(const TestHooks* hooks);
+// The engine's fake microphone and camera, for tests of voice calls.
+bool testHooksWantMockCaptureDevices(const TestHooks* hooks);
+// A file that gets one line per shown context menu, naming its items; or null.
+const char* testHooksContextMenuLog(const TestHooks* hooks);
 void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView);
 void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView);
 

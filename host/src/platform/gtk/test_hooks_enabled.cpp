@@ -3,6 +3,8 @@
 //   --automation                  allow a WebDriver session on this process
 //   --test-certificate=PEM        certificate of the test back office
 //   --test-certificate-host=HOST  a host that may present it (repeatable)
+//   --mock-capture-devices        the engine's fake microphone and camera
+//   --context-menu-log=FILE       one line per shown context menu, naming its items
 
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ struct TestHooks {
   bool automation = false;
   std::string certificateFile;
   std::vector<std::string> certificateHosts;
+  bool mockCaptureDevices = false;
+  std::string contextMenuLog;
 };
 
 TestHooks* parseTestHooks(int argc, char** argv) {
@@ -25,11 +29,17 @@ TestHooks* parseTestHooks(int argc, char** argv) {
     if (argument == "--automation") hooks.automation = true;
     else if (argument.rfind("--test-certificate=", 0) == 0) hooks.certificateFile = argument.substr(19);
     else if (argument.rfind("--test-certificate-host=", 0) == 0) hooks.certificateHosts.push_back(argument.substr(24));
+    else if (argument == "--mock-capture-devices") hooks.mockCaptureDevices = true;
+    else if (argument.rfind("--context-menu-log=", 0) == 0) hooks.contextMenuLog = argument.substr(19);
   }
   return &hooks;
 }
 
 bool testHooksWantAutomation(const TestHooks* hooks) { return hooks && hooks->automation; }
+bool testHooksWantMockCaptureDevices(const TestHooks* hooks) { return hooks && hooks->mockCaptureDevices; }
+const char* testHooksContextMenuLog(const TestHooks* hooks) {
+  return hooks && !hooks->contextMenuLog.empty() ? hooks->contextMenuLog.c_str() : nullptr;
+}
 
 void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView) {
   if (!hooks->certificateFile.empty()) {

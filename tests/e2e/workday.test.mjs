@@ -1,0 +1,194 @@
+// A working day in the framed back office on the real host: the zoom keys
+// reach it and nothing zooms, the context menu offers editing and spelling but no
+// navigation, voice calls ask the agent, quick clicks on drag regions log
+// nothing, and the window on a scaled screen.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { WebDriverSession, certificateArgs, freshProfile, launchHost } from './support/host.mjs';
+import { startBackOffice } from './support/backOffice.mjs';
+import { findWindow, geometry } from './support/x11.mjs';
+import { waitFor } from './support/wait.mjs';
+
+const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
+
+const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
+<body style="margin:0;padding:20px;font:16px sans-serif;height:2000px">
+<div id="editor" contenteditable="true" spellcheck="true" style="width:400px;height:60px;border:1px solid">Ths <span id="misspelt">speling</span> is wrong</div>
+<p id="plain">纯文本区域</p>
+<script>
+  window.seen = { keys: [] };
+  addEventListener('keydown', (e) => ['Control', 'Shift', 'Alt', 'Meta'].includes(e.key) || seen.keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);
+</script>`;
+
+
+let backOffice;
+before(async () => {
+  backOffice = await startBackOffice();
+  backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
+});
+after(async () => backOffice?.close());
+
+describe('in one window', () => {
+  let session;
+  let windowId;
+  const menuLog = path.join(freshProfile(), 'context-menus.log');
+  const menus = () => (existsSync(menuLog) ? readFileSync(menuLog, 'utf8').split('\n').filter(Boolean) : []);
+
+  before(async () => {
+    session = await WebDriverSession.start({
+      args: [...certificateArgs(), '--mock-capture-devices', `--context-menu-log=${menuLog}`],
+    });
+    windowId = await findWindow(undefined, session.hostPid());
+    await waitFor('the back office', async () => {
+      await session.switchToFrame(0);
+      try {
+        return await session.execute('return document.readyState === "complete" && !!window.seen');
+      } finally {
+        await session.switchToFrame(null);
+      }
+    });
+  });
+  after(async () => session?.close());
+
+  // The screen position of an element of the shell page, or of the back office when `inFrame`.
+  async function screenPoint(selector, { inFrame = false } = {}) {
+    const frameBox = await session.execute('const r = document.querySelector("iframe.admin-frame").getBoundingClientRect(); return { x: r.x, y: r.y };');
+    if (inFrame) await session.switchToFrame(0);
+    try {
+      const box = await session.execute(
+        'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
+        selector);
+      const g = geometry(windowId);
+      const offset = inFrame ? frameBox : { x: 0, y: 0 };
+      return { x: Math.round(g.x + offset.x + box.x), y: Math.round(g.y + offset.y + box.y) };
+    } finally {
+      if (inFrame) await session.switchToFrame(null);
+    }
+  }
+
+  async function inFrame(script, ...args) {
+    await session.switchToFrame(0);
+    try {
+      return await session.execute(script, ...args);
+    } finally {
+      await session.switchToFrame(null);
+    }
+  }
+
+  test('zoom keys reach the back office, and neither they nor Ctrl with the wheel zoom anything', async () => {
+    const shellWidth = await session.execute('return window.innerWidth');
+    const frameWidth = await inFrame('return window.innerWidth');
+    const point = await screenPoint('#plain', { inFrame: true });
+    xdotool('mousemove', point.x, point.y, 'click', 1);
+    xdotool('key', 'ctrl+equal', 'ctrl+plus', 'ctrl+minus', 'ctrl+0');
+    xdotool('keydown', 'ctrl', 'click', 4, 'click', 5, 'keyup', 'ctrl');
+    xdotool('key', 'Escape');
+    await waitFor('the sentinel key in the back office', () => inFrame('return seen.keys.includes("Escape")'));
+    const seen = await inFrame('return seen');
+    assert.deepEqual(seen.keys.filter((k) => k.startsWith('ctrl+')), ['ctrl+=', 'ctrl++', 'ctrl+-', 'ctrl+0']);
+    assert.equal(await session.execute('return window.innerWidth'), shellWidth);
+    assert.equal(await inFrame('return window.innerWidth'), frameWidth);
+    assert.equal(await inFrame('return window.devicePixelRatio'), 1);
+  });
+
+  test('the context menu: spelling suggestions on a misspelt word, nothing that navigates, none on the title bar', async () => {
+    const before = menus().length;
+    await inFrame('document.getElementById("editor").focus()');
+    const word = await screenPoint('#misspelt', { inFrame: true });
+    xdotool('mousemove', word.x, word.y, 'click', 3);
+    const shown = await waitFor('the menu on the word', () => menus()[before]);
+    xdotool('key', 'Escape');
+    assert.match(shown, /spelling-guess/);
+    assert.match(shown, /paste/);
+    for (const navigation of ['go-back', 'go-forward', 'stop', 'reload', 'open-link', 'download', 'inspect']) {
+      assert.ok(!shown.includes(navigation), `${navigation} in: ${shown}`);
+    }
+    const bar = await screenPoint('.titlebar-drag-space');
+    xdotool('mousemove', bar.x, bar.y, 'click', 3);
+    assert.equal(await waitFor('the menu on the title bar', () => menus()[before + 1]), '(none)');
+    const plain = await screenPoint('#plain', { inFrame: true });
+    xdotool('mousemove', plain.x, plain.y, 'click', 3);
+    assert.equal(await waitFor('the menu on plain text', () => menus()[before + 2]), '(none)');
+  });
+
+  test('a quick click on a drag region logs nothing', async () => {
+    await session.execute(`window.loggedErrors = [];
+      const original = console.error;
+      console.error = (...parts) => { loggedErrors.push(parts.map(String).join(' ')); original(...parts); };`);
+    for (const selector of ['.brand-copy', '.brand-mark']) {
+      const point = await screenPoint(selector);
+      xdotool('mousemove', point.x, point.y, 'click', 1);
+    }
+    // Requests pass the bridge in order: once this one is answered, so are the drags.
+    await session.executeAsync(`const done = arguments[0];
+      window.__HELMARK_HOST__.invoke('window|showWindow', { label: 'main' }).then(done, done);`);
+    assert.deepEqual(await session.execute('return loggedErrors'), []);
+    const dragged = await session.executeAsync(`const done = arguments[0];
+      window.__HELMARK_HOST__.invoke('window|startWindowDrag', {}).then(() => done('dragged'), (e) => done(String(e)));`);
+    assert.match(dragged, /no mouse button is held/, 'a drag with no press at all still fails');
+  });
+
+});
+
+// Under WebDriver the engine answers device requests itself, so this one runs
+// the host as a plain process and the page reports to the test back office.
+test('a microphone request asks the agent once; a foreign nested frame is denied without asking', async () => {
+  const reports = () => backOffice.requests.filter((r) => r.path === '/media-report').map((r) => decodeURIComponent(r.search.slice(1)));
+  backOffice.page('https://admin.helmark.test/', `<!doctype html><meta charset="utf-8"><script>
+    const report = (what) => { new Image().src = '/media-report?' + encodeURIComponent(what); };
+    navigator.mediaDevices.getUserMedia({ audio: true })
+      .then((s) => { report('first:granted:' + s.getAudioTracks().length); return navigator.mediaDevices.getUserMedia({ audio: true }); })
+      .then((s) => report('second:granted:' + s.getAudioTracks().length), (e) => report('error:' + e.name));
+  </script><iframe src="https://evil.other.test/media-probe"></iframe>`);
+  backOffice.page('https://evil.other.test/media-probe', `<!doctype html><script>
+    const report = (what) => { new Image().src = 'https://admin.helmark.test/media-report?' + encodeURIComponent(what); };
+    navigator.mediaDevices.getUserMedia({ audio: true }).then(() => report('foreign:granted'), (e) => report('foreign:denied:' + e.name));
+  </script>`);
+  const host = launchHost({ args: [...certificateArgs(), '--mock-capture-devices'] });
+  try {
+    const prompt = () => {
+      try {
+        return xdotool('search', '--onlyvisible', '--name', '^设备权限$').trim().split('\n')[0];
+      } catch {
+        return undefined;
+      }
+    };
+    const dialog = await waitFor('the permission prompt', () => {
+      if (reports().some((r) => !r.startsWith('foreign:'))) throw new Error(`settled without a prompt: ${reports()}`);
+      return prompt();
+    }, { timeout: 30000 });
+    await waitFor('the foreign frame denied', () => reports().find((r) => r.startsWith('foreign:')));
+    assert.deepEqual(reports().filter((r) => r.startsWith('foreign:')), ['foreign:denied:NotAllowedError']);
+    xdotool('windowactivate', '--sync', dialog);
+    xdotool('key', '--clearmodifiers', 'alt+a');
+    // The answer holds for the rest of the run: the second request needs no prompt.
+    await waitFor('both requests granted', () => reports().includes('second:granted:1'));
+    assert.ok(reports().includes('first:granted:1'), String(reports()));
+    assert.equal(prompt(), undefined, 'no prompt left open');
+  } finally {
+    backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
+    host.child.kill('SIGTERM');
+    await host.exited;
+  }
+});
+
+test('on a screen scaled by 2 the whole window, buttons included, is on the screen', async () => {
+  const session = await WebDriverSession.start({ env: { GDK_SCALE: '2' } });
+  try {
+    const id = await findWindow(undefined, session.hostPid());
+    const g = await waitFor('the mapped window', () => {
+      const box = geometry(id);
+      return box.mapState === 'IsViewable' && box;
+    });
+    assert.ok(g.x >= 0 && g.y >= 0 && g.x + g.width <= 1920 && g.y + g.height <= 1080, JSON.stringify(g));
+    await waitFor('the chrome', () => session.execute('return !!document.querySelector(".close-button")'));
+    const fits = await session.execute(`return [...document.querySelectorAll('.window-controls button, .toolbar button')]
+      .every((b) => { const r = b.getBoundingClientRect(); return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight; })`);
+    assert.equal(fits, true);
+  } finally {
+    await session.close();
+  }
+});
