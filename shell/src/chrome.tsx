@@ -43,6 +43,22 @@ export function runWindowCommand(windowHandle: WindowHandle | null, command: Win
   windowHandle.run(command).catch((error: unknown) => console.error(WINDOW_COMMAND_ERRORS[command], error));
 }
 
+interface WindowButton {
+  command: WindowCommand;
+  title: string;
+  label: string;
+  Icon: typeof Minus;
+  iconSize: number;
+  className?: string;
+}
+
+// The window buttons at the right end of the title bar, in their order.
+const WINDOW_BUTTONS: readonly WindowButton[] = [
+  { command: 'minimizeWindow', title: '最小化', label: '最小化', Icon: Minus, iconSize: 16 },
+  { command: 'toggleWindowMaximized', title: '最大化/还原', label: '最大化或还原', Icon: Maximize2, iconSize: 15 },
+  { command: 'closeWindow', title: '关闭', label: '关闭', Icon: X, iconSize: 16, className: 'close-button' },
+];
+
 // Drag regions. The brand area, the brand text block and the drag space carry
 // the drag-region attribute, so the host's own drag-region script answers a
 // primary-button press whose target is one of those elements: the first press
@@ -132,31 +148,18 @@ export function App({ shell }: { shell: Shell }) {
           </button>
         </nav>
         <section class="window-controls" aria-label="窗口控制">
-          <button
-            type="button"
-            title="最小化"
-            aria-label="最小化"
-            onClick={() => runWindowCommand(windowHandle, 'minimizeWindow')}
-          >
-            <Minus size={16} />
-          </button>
-          <button
-            type="button"
-            title="最大化/还原"
-            aria-label="最大化或还原"
-            onClick={() => runWindowCommand(windowHandle, 'toggleWindowMaximized')}
-          >
-            <Maximize2 size={15} />
-          </button>
-          <button
-            type="button"
-            class="close-button"
-            title="关闭"
-            aria-label="关闭"
-            onClick={() => runWindowCommand(windowHandle, 'closeWindow')}
-          >
-            <X size={16} />
-          </button>
+          {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className }) => (
+            <button
+              key={command}
+              type="button"
+              class={className}
+              title={title}
+              aria-label={label}
+              onClick={() => runWindowCommand(windowHandle, command)}
+            >
+              <Icon size={iconSize} />
+            </button>
+          ))}
         </section>
       </header>
       <section class="content-frame">

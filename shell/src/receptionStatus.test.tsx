@@ -259,7 +259,7 @@ describe('requestServiceToggle', () => {
   });
 });
 
-describe('where the bridge listens', () => {
+describe('where the message bridge listens', () => {
   test.each([
     [true, 'app-shell app-shell-dark', '在线接待'],
     [false, 'app-shell app-shell-light', '同步中'],

@@ -2,7 +2,7 @@
 // back office last reported and asks the back office to pause or resume; it
 // never changes the state on its own.
 import { ChevronDown, LoaderCircle, Phone, PhoneOff, WifiOff } from 'lucide-preact';
-import { postServiceToggle } from './bridge';
+import { postServiceToggle } from './messageBridge';
 import type { Shell } from './shell';
 import type { ShellState } from './store';
 import type { ServiceStatus } from './types';

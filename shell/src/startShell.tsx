@@ -2,7 +2,7 @@
 // the page-wide listeners and build the chrome into the root element.
 import { render } from 'preact';
 import { normalizeBackOfficeUrl } from './addressRules';
-import { onBridgeMessage } from './bridge';
+import { onBridgeMessage } from './messageBridge';
 import { App } from './chrome';
 import { createWindowHandle, findHostBridge } from './hostClient';
 import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT, listenHostEvent } from './hostEvents';
@@ -39,7 +39,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
   scope.addEventListener('online', onOnline);
   scope.addEventListener('offline', onOffline);
 
-  // Inside the host only: the permission check (not waited for), the bridge
+  // Inside the host only: the permission check (not waited for), the message bridge
   // listener, then the binding to notification clicks.
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};

@@ -80,7 +80,7 @@ describe('inbound messages', () => {
     assert.equal(await themeClass(), 'app-shell app-shell-light');
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_THEME', payload: { theme: 'dark' } });
     await shell.page.waitForSelector('main.app-shell-dark');
-    await screenshot(shell.page, 'bridge-dark-online');
+    await screenshot(shell.page, 'message-bridge-dark-online');
   });
 
   test('status: shown from the back office, ignored from another origin or when malformed', async () => {
