@@ -1,6 +1,6 @@
 #include "main/services.hpp"
 
-#include "core/page_scripts.hpp"
+#include "generated/page_scripts.hpp"
 
 namespace helmark {
 

@@ -1,12 +1,8 @@
 #include "platform/gtk/command_bridge.hpp"
 
-#include "core/page_scripts.hpp"
+#include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
-
-namespace helmark::page_scripts {
-extern const std::string_view bridge_world;
-}
 
 namespace helmark::gtk {
 namespace {

@@ -5,12 +5,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
-
-namespace helmark::page_scripts {
-extern const std::string_view storage_world;
-extern const std::string_view storage_notifier;
-}  // namespace helmark::page_scripts
 
 namespace helmark::gtk {
 namespace {

@@ -5,13 +5,9 @@
 #include <string>
 
 #include "core/application_context.hpp"
+#include "platform/gtk/private_origin.hpp"
 
 namespace helmark::gtk {
-
-// The private origin that serves the embedded shell page.
-inline constexpr const char* kPrivateScheme = "helmark";
-inline constexpr const char* kPrivateOrigin = "helmark://localhost";
-inline constexpr const char* kShellPageUrl = "helmark://localhost/";
 
 bool isPrivateOriginUrl(const char* uri);
 // An address of the private origin that is answered with the shell page

@@ -2,7 +2,7 @@
 // can reach the host's message handler. Forwards the shell page's requests
 // and hands back the answers and channel messages as DOM events.
 (() => {
-  if (window !== window.top || location.origin !== 'helmark://localhost') return;
+  if (window !== window.top || location.origin !== __HELMARK_PRIVATE_ORIGIN__) return;
   const handler = window.webkit.messageHandlers.helmarkHost;
   const send = (type, body) => document.dispatchEvent(new CustomEvent(type, { detail: JSON.stringify(body) }));
   document.addEventListener('helmark-host-request', (event) => {
