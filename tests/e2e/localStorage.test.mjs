@@ -2,12 +2,12 @@
 // runs one after another on one profile, each checking what the last left.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { WebDriverSession, freshProfile, launchHost, hostEnvironment, certificateArgs } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { waitFor } from './support/wait.mjs';
+import { webProcesses } from './support/processes.mjs';
 import { startDemoBackOffice } from '../../demo/server.mjs';
 
 const ORIGIN = 'https://admin.helmark.test';
@@ -156,9 +156,8 @@ test('a value written just before a web-process crash is kept', async () => {
   const { host, stop } = launch();
   try {
     await waitFor('the value written', () => backOffice.requested(`${ORIGIN}/wrote`));
-    const children = () => execFileSync('pgrep', ['-P', String(host.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
-      .trim().split('\n').map(Number);
-    for (const pid of await waitFor('the web process', children)) process.kill(pid, 'SIGKILL');
+    const children = () => webProcesses(host.child.pid);
+    for (const pid of await waitFor('the web process', () => children().length && children())) process.kill(pid, 'SIGKILL');
     // The storage outlives the web process; the reloaded document reports it.
     await waitFor('the value saved after the crash', () => storedEntries()?.beforeCrash === 'c1', { timeout: 20000 });
   } finally {

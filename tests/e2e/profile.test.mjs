@@ -1,10 +1,10 @@
 // The persistent profile and recovery from a crashed web process.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { WebDriverSession, freshProfile, launchHost, certificateArgs } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { waitFor } from './support/wait.mjs';
+import { webProcesses } from './support/processes.mjs';
 
 let backOffice;
 
@@ -56,13 +56,13 @@ test('a crashed web process is replaced and the shell page comes back', async ()
   try {
     await waitFor('the first frame load', () => frameRequests().length > initial);
     const before = frameRequests().length;
-    const children = () => execFileSync('pgrep', ['-P', String(host.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
-      .trim().split('\n').map(Number);
-    const crashed = await waitFor('the web process', children);
+    const children = () => webProcesses(host.child.pid);
+    const crashed = await waitFor('the web process', () => children().length && children());
     for (const pid of crashed) process.kill(pid, 'SIGKILL');
     // The reloaded shell page frames the back office again, in a new web process.
     await waitFor('the frame to load again', () => frameRequests().length > before, { timeout: 20000 });
-    assert.ok(children().every((pid) => !crashed.includes(pid)));
+    const replacements = children();
+    assert.ok(replacements.length && replacements.every((pid) => !crashed.includes(pid)), `${replacements}`);
     assert.equal(host.child.exitCode, null, 'the host keeps running');
   } finally {
     host.child.kill('SIGTERM');

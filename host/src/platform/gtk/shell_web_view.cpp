@@ -12,6 +12,7 @@
 #include "platform/gtk/browsing_features.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
+#include "platform/gtk/web_process_sandbox.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -103,6 +104,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
     error = "cannot create the web context";
     return nullptr;
   }
+  useWebProcessSandbox(webContext);
   registerPrivateScheme(webContext, context);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());

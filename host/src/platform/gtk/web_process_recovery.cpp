@@ -18,8 +18,18 @@ constexpr char kStoppedMessage[] = "客服工作台页面多次异常退出，�
 constexpr char kTryAgainLabel[] = "重新载入";
 constexpr char kCloseLabel[] = "关闭";
 
-// The engine's own words when it cannot start a child process (it then aborts).
-constexpr std::string_view kSpawnFailure = "Unable to spawn a new child process";
+// The engine's own words when it cannot start a child process (it then
+// aborts): the program cannot be run, or, in the sandbox, the child ended
+// before it could tell its process id (bubblewrap could not run it).
+constexpr std::string_view kSpawnFailures[] = {"Unable to spawn a new child process",
+                                               "readPIDFromPeer: Unexpected short read from PID socket"};
+
+bool isSpawnFailure(std::string_view message) {
+  for (const std::string_view failure : kSpawnFailures) {
+    if (message.substr(0, failure.size()) == failure) return true;
+  }
+  return false;
+}
 
 GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
   if (level & G_LOG_LEVEL_ERROR) {
@@ -27,7 +37,7 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
       if (std::strcmp(fields[i].key, "MESSAGE") != 0 || !fields[i].value) continue;
       const auto* text = static_cast<const char*>(fields[i].value);
       const std::string_view message(text, fields[i].length < 0 ? std::strlen(text) : fields[i].length);
-      if (message.substr(0, kSpawnFailure.size()) != kSpawnFailure) break;
+      if (!isSpawnFailure(message)) break;
       std::fprintf(stderr, "Failed to setup app: %.*s\n", static_cast<int>(message.size()), message.data());
       std::fflush(nullptr);
       // The engine is mid-launch on this thread and aborts once we return.
