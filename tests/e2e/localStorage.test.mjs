@@ -27,15 +27,17 @@ const profile = freshProfile();
 const storeFile = path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
 let backOffice;
 let firstDocumentScript = '';  // run by the first back-office document of a run only
+let run = 0;  // the host run that the documents served now belong to
 let servedInRun = 0;
 const seen = [];  // what each document's first script found: { origin, entries }
 
 // The first script of every document reports what the storage holds before
-// any other script of the page has run.
-const reportScript = `<script>
+// any other script of the page has run, with the run that served the
+// document: a report of a closing run may reach the server after the next began.
+const reportScript = () => `<script>
   const entries = Object.create(null);
   for (let i = 0; i < localStorage.length; i += 1) entries[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
-  navigator.sendBeacon('/seen', JSON.stringify({ origin: location.origin, entries }));
+  navigator.sendBeacon('/seen', JSON.stringify({ run: ${run}, origin: location.origin, entries }));
 </script>`;
 
 function readBody(request) {
@@ -57,20 +59,23 @@ before(async () => {
   backOffice.page(`${ORIGIN}/`, (request, response) => {
     servedInRun += 1;
     response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    response.end(`<!doctype html><title>back office</title>${reportScript}
+    response.end(`<!doctype html><title>back office</title>${reportScript()}
       <script>${servedInRun === 1 ? firstDocumentScript : ''}</script>
       <iframe src="https://other.test/nested"></iframe>`);
   });
   backOffice.page(`${ORIGIN}/seen`, recordSeen);
   backOffice.page(`${ORIGIN}/wrote`, '');
-  backOffice.page('https://other.test/nested', `<!doctype html><title>foreign</title>${reportScript}
-    <script>localStorage.setItem('foreign', 'f1');</script>`);
+  backOffice.page('https://other.test/nested', (request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    response.end(`<!doctype html><title>foreign</title>${reportScript()}
+      <script>localStorage.setItem('foreign', 'f1');</script>`);
+  });
   backOffice.page('https://other.test/seen', recordSeen);
 });
 
 after(async () => backOffice?.close());
 
-const seenFrom = (origin, from = 0) => seen.slice(from).find((s) => s.origin === origin);
+const seenFrom = (origin, from = 0) => seen.slice(from).find((s) => s.origin === origin && s.run === run);
 const readStore = () => {
   try {
     return JSON.parse(readFileSync(storeFile, 'utf8'));
@@ -81,6 +86,7 @@ const readStore = () => {
 const storedEntries = () => readStore()?.origins?.[ORIGIN];
 
 function startRun() {
+  run += 1;
   servedInRun = 0;
   return seen.length;
 }
