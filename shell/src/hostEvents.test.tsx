@@ -84,6 +84,18 @@ describe('a frame that fails to load', () => {
     expect(m.$$('.load-failed')).toHaveLength(1);
   });
 
+  test("a server error stays when the server's error page loads; other failures end with a load", async () => {
+    const m = await mountShell();
+    await report(m, { url: BASE, reason: 'server' });
+    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    expect(panelText(m)).toEqual(['客服后台载入失败服务器未能正常响应。刷新客服后台']);
+
+    await interact(() => click(m.$('.loading-panel button.retry-button')));
+    await report(m, { url: BASE, reason: 'connect' });
+    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    expect(m.$$('.loading-panel')).toHaveLength(0);
+  });
+
   test('the shell stops listening when it is torn down; a refused listen is logged', async () => {
     const host = createFakeHost();
     const m = await mountShell({ host });

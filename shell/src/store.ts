@@ -79,9 +79,10 @@ export function createShellStore(start: ShellStartValues) {
       return frameElement?.contentWindow ?? null;
     },
 
-    // The frame element raised its load event.
+    // The frame element raised its load event. A server's error answer loads
+    // as a page, after the host has reported it: that failure stays.
     frameLoaded(): void {
-      if (state.loadingVisible) update({ loadingVisible: false, frameFailure: null });
+      if (state.loadingVisible && state.frameFailure !== 'server') update({ loadingVisible: false, frameFailure: null });
     },
     // The host reports that a framed document failed to load. Only the
     // document that the panel waits for counts.

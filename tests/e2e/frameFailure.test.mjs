@@ -62,6 +62,65 @@ describe('with the certificate of the back office trusted', () => {
       (await session.execute('return document.querySelector(".loading-panel")')) === null);
     assert.ok(backOffice.requested(BACK_OFFICE));
   });
+
+  test('a server error answering the document, and no other answer', async () => {
+    // Each answer is a page titled after its case.
+    const answer = (status, title, extra = '') => (request, response) => {
+      response.writeHead(status, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(`<!doctype html><title>${title}</title>${extra}`);
+    };
+    const SERVER_ERROR = '服务器未能正常响应。';
+    const cases = [
+      { name: 'a client error', pages: { [BACK_OFFICE]: answer(404, 'a client error') }, reason: null },
+      {
+        name: 'a server error of an image in the document',
+        pages: {
+          [BACK_OFFICE]: answer(200, 'a server error of an image in the document', '<img src="/broken.png">'),
+          [`${BACK_OFFICE}broken.png`]: answer(503, 'image'),
+        },
+        reason: null,
+      },
+      { name: '500', pages: { [BACK_OFFICE]: answer(500, '500') }, reason: SERVER_ERROR },
+      {
+        name: '503 after a redirect',
+        pages: {
+          [BACK_OFFICE]: (request, response) => response.writeHead(302, { location: '/busy' }).end(),
+          [`${BACK_OFFICE}busy`]: answer(503, '503 after a redirect'),
+        },
+        reason: SERVER_ERROR,
+      },
+    ];
+    for (const { name, pages, reason } of cases) {
+      for (const [address, page] of Object.entries(pages)) backOffice.page(address, page);
+      // Every report of the host, as a channel of the page receives it.
+      await session.executeAsync(`const done = arguments[0];
+        window.__reports = [];
+        window.__reportChannel = window.__HELMARK_HOST__.createChannel((message) => window.__reports.push(message.payload));
+        window.__HELMARK_HOST__.invoke('event|listen', { event: 'helmark://frame-load-failed', handler: window.__reportChannel }).then(done, done);`);
+      await session.click('nav .tool-button');
+      // The server's page is in the frame, and its load event has come.
+      await waitFor(`${name}: the page in the frame`, async () => {
+        await session.switchToFrame(0);
+        try {
+          return await session.execute('return document.title === arguments[0] && document.readyState === "complete"', name);
+        } finally {
+          await session.switchToFrame(null);
+        }
+      });
+      // A round trip to the host: reports sent before its answer have arrived.
+      const reports = await session.executeAsync(`const done = arguments[0];
+        window.__HELMARK_HOST__.invoke('event|unlisten', { event: 'helmark://frame-load-failed', eventId: window.__reportChannel })
+          .finally(() => done(window.__reports));`);
+      if (reason === null) {
+        assert.deepEqual(reports, [], name);
+        assert.equal(await session.execute('return document.querySelector(".loading-panel")'), null, name);
+      } else {
+        assert.deepEqual(reports, [{ url: BACK_OFFICE, reason: 'server' }], name);
+        await expectFailure(session, reason);
+      }
+    }
+    backOffice.page(BACK_OFFICE, HOME);
+  });
 });
 
 test('an untrusted certificate', async () => {

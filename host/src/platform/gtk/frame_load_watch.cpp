@@ -47,10 +47,27 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure) {
   return "server";
 }
 
+// One report per document, whichever of its failure signals comes first.
+struct FrameLoadWatch::Watched {
+  std::weak_ptr<FrameLoadWatch*> owner;
+  std::string address;  // as navigated to, before any redirect
+  WebKitWebResource* resource;  // valid while this lives: the resource's handlers own it
+  bool reported = false;
+  void report(std::optional<FrameLoadFailure> failure, const std::string& detail) {
+    if (reported || !failure) return;
+    reported = true;
+    if (auto watch = owner.lock()) (*watch)->report_(address, *failure, detail);
+  }
+};
+
 FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : view_(view), report_(std::move(report)) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   decideHandler_ = connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy", [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+          responseDecided(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+          return FALSE;
+        }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -86,18 +103,9 @@ void FrameLoadWatch::resourceStarted(WebKitWebResource* resource, WebKitURIReque
   if (found == pending_.end()) return;
   pending_.erase(found);
 
-  // One report per document, whichever of the resource's failure signals comes first.
-  struct Watched {
-    std::weak_ptr<FrameLoadWatch*> owner;
-    std::string address;
-    bool reported = false;
-    void report(std::optional<FrameLoadFailure> failure, const std::string& detail) {
-      if (reported || !failure) return;
-      reported = true;
-      if (auto watch = owner.lock()) (*watch)->report_(address, *failure, detail);
-    }
-  };
-  auto watched = std::make_shared<Watched>(Watched{self_, address});
+  auto watched = std::make_shared<Watched>(Watched{self_, address, resource});
+  std::erase_if(loading_, [](const std::weak_ptr<Watched>& document) { return document.expired(); });
+  loading_.push_back(watched);
   connectSignal<void(WebKitWebResource*, GError*)>(resource, "failed", [watched](WebKitWebResource*, GError* error) {
     watched->report(classify(error), error && error->message ? error->message : "");
   });
@@ -105,6 +113,27 @@ void FrameLoadWatch::resourceStarted(WebKitWebResource* resource, WebKitURIReque
       resource, "failed-with-tls-errors", [watched](WebKitWebResource*, GTlsCertificate*, GTlsCertificateFlags flags) {
         watched->report(FrameLoadFailure::Certificate, "certificate flags " + std::to_string(static_cast<int>(flags)));
       });
+}
+
+void FrameLoadWatch::responseDecided(WebKitResponsePolicyDecision* decision) {
+  // The top document is the shell page, answered by the host itself.
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) return;
+  const guint status = webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(decision));
+  if (status < 500 || status > 599) return;
+  const char* address = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  if (!address) return;
+  const std::string detail = "HTTP " + std::to_string(status);
+  // After redirects the response is for the resource's present address.
+  for (const auto& document : loading_) {
+    const auto watched = document.lock();
+    if (!watched || g_strcmp0(webkit_web_resource_get_uri(watched->resource), address) != 0) continue;
+    watched->report(FrameLoadFailure::Server, detail);
+    return;
+  }
+  // A document whose resource has not been seen yet.
+  const auto found = std::find(pending_.begin(), pending_.end(), address);
+  if (found != pending_.end()) pending_.erase(found);
+  report_(address, FrameLoadFailure::Server, detail);
 }
 
 }  // namespace helmark::gtk

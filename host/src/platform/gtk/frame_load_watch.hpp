@@ -20,7 +20,10 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure);
 // fails: the engine raises no load event for such a frame, so the page itself
 // cannot tell. A frame navigation is recognised by its navigation decision;
 // its document is the next resource loaded from the same address. Loads that
-// were stopped (a new navigation, a refused one) are not failures.
+// were stopped (a new navigation, a refused one) are not failures. A document
+// that the server answers with a server error (5xx) is reported too, when its
+// response is decided: before it commits, so before the frame's load event.
+// Other answers (4xx included) are the server's own pages.
 class FrameLoadWatch {
  public:
   using Report = std::function<void(const std::string& address, FrameLoadFailure failure, const std::string& detail)>;
@@ -35,12 +38,18 @@ class FrameLoadWatch {
   // at most, the oldest dropped.
   static constexpr std::size_t kPendingNavigations = 16;
 
+  struct Watched;
+
   void navigationDecided(const char* address);
   void resourceStarted(WebKitWebResource* resource, WebKitURIRequest* request);
+  void responseDecided(WebKitResponsePolicyDecision* decision);
 
   WebKitWebView* view_;
   Report report_;
   std::deque<std::string> pending_;
+  // Documents whose load has started and not yet ended; each lives as long as
+  // its resource.
+  std::deque<std::weak_ptr<Watched>> loading_;
   std::shared_ptr<FrameLoadWatch*> self_ = std::make_shared<FrameLoadWatch*>(this);
   gulong decideHandler_ = 0;
   gulong resourceHandler_ = 0;
