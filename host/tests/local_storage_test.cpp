@@ -1,9 +1,11 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -307,16 +309,27 @@ TEST(StorageStoreFile, AWriteCutShortLeavesThePreviousStore) {
   rlimit reduced = limit;
   reduced.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &reduced), 0);
-  const bool saved = store.file.save(larger);
+  const StoreSave saved = store.file.save(larger);
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(saved);
+  EXPECT_FALSE(saved.refused.empty());  // the file system refused it
   ASSERT_EQ(store.log.size(), 1u);
   EXPECT_EQ(store.log[0].find("xxxx"), std::string::npos);
   EXPECT_EQ(readFile(store.file.path()), previous);
   EXPECT_EQ(store.file.load(), kSaved);
   EXPECT_EQ(store.files(), std::vector<std::string>{"local-storage.json"});
+}
+
+TEST(StorageStoreFile, ARefusedWriteNamesTheSystemsReason) {
+  StoreFixture store;
+  // The profile directory's place is taken by a file: no directory can be made.
+  writeFile(store.directory / "profile", "");
+  StorageStoreFile blocked(store.directory / "profile" / "local-storage.json", kDomain, [](const std::string&) {});
+  const StoreSave refused = blocked.save(kSaved);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.refused, g_strerror(ENOTDIR));
 }
 
 TEST(StorageStoreFile, LoadRemovesWhatAKilledWriterLeftBehind) {

@@ -1,8 +1,9 @@
 // A profile that cannot be used as it is: a corrupt cookie store, a profile
-// directory that cannot be written.
+// directory that cannot be written, a full disk.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, writeFileSync, chmodSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync, chmodSync, openSync, writeSync, closeSync, unlinkSync } from 'node:fs';
 import path from 'node:path';
 import { launchHost, certificateArgs, freshProfile, hostEnvironment, HOST_BINARY, WebDriverSession } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
@@ -91,5 +92,93 @@ exec unshare -m -- sh -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0
     assert.equal(banner, '无法保存登录状态：本机配置目录不可写入。');
   } finally {
     await session.close();
+  }
+});
+
+test('a full disk is reported once, the host works on, and what could be kept is kept', async () => {
+  const profile = freshProfile();
+  const data = path.join(profile, IDENTIFIER);
+  mkdirSync(data, { recursive: true });
+  // A small file system of the profile's own, in the tests' mount namespace.
+  execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=16m,mode=0700', 'tmpfs', data]);
+  const filler = path.join(data, 'filler');
+  const fillDisk = () => {
+    const fd = openSync(filler, 'a');
+    try {
+      for (const block = Buffer.alloc(256 * 1024); ; ) writeSync(fd, block);
+    } catch (error) {
+      if (error.code !== 'ENOSPC') throw error;
+    } finally {
+      closeSync(fd);
+    }
+  };
+  const stored = () => {
+    try {
+      return JSON.parse(readFileSync(path.join(data, 'local-storage.json'), 'utf8')).origins['https://admin.helmark.test'];
+    } catch {
+      return undefined;
+    }
+  };
+  // The back office reports the storage it starts with.
+  backOffice.page('https://admin.helmark.test/', (request, response) => {
+    response.writeHead(200, {
+      'content-type': 'text/html; charset=utf-8',
+      'set-cookie': 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None',
+    });
+    response.end(`<!doctype html><title>back office</title>
+      <script>fetch('/storage?' + encodeURIComponent(JSON.stringify({ ...localStorage })));</script>`);
+  });
+  const report = /^profile directory .+ cannot be written \(No space left on device\): sign-ins and site data will not be kept$/gm;
+  const count = (text, pattern) => text.match(new RegExp(pattern.source, 'gm'))?.length ?? 0;
+
+  try {
+    // Space at the start; the disk fills while the host runs.
+    const loads = frameLoads().length;
+    const session = await WebDriverSession.start({ profile });
+    try {
+      await waitFor('the back office', () => frameLoads().length > loads);
+      await session.switchToFrame(0);
+      await session.execute('localStorage.setItem("first", "1")');
+      await waitFor('the first value saved', () => stored()?.first === '1');
+
+      fillDisk();
+      await session.execute('localStorage.setItem("second", "2")');
+      await waitFor('the report', () => session.stderr().match(report));
+      await session.execute('localStorage.setItem("third", "3")');
+      await waitFor('a second refused write', () => count(session.stderr(), /^local storage not saved: /) >= 2);
+      assert.equal(count(session.stderr(), report), 1, session.stderr());
+      assert.deepEqual(stored(), { first: '1' }, 'the store as it was');
+      assert.equal(await session.execute('return localStorage.getItem("third")'), '3');
+      await session.switchToFrame(null);
+      assert.equal(await waitFor('the note in the window', () =>
+        session.execute('return document.querySelector(".profile-banner")?.textContent')), '无法保存登录状态：本机配置目录不可写入。');
+
+      // Space again: what the disk refused is written at close.
+      unlinkSync(filler);
+      process.kill(session.hostPid(), 'SIGTERM');
+      await waitFor('the values kept at close', () => stored()?.third === '3');
+    } finally {
+      await session.close();
+    }
+    assert.deepEqual(stored(), { first: '1', second: '2', third: '3' });
+
+    // Full from the start: said at once; the sign-in and the storage are there.
+    fillDisk();
+    const runStart = backOffice.requests.length;
+    const host = launchHost({ args: certificateArgs(), env: hostEnvironment(profile) });
+    try {
+      const seen = await waitFor('the back office to report its storage', () =>
+        backOffice.requests.slice(runStart).find((r) => r.path === '/storage'));
+      assert.deepEqual(JSON.parse(decodeURIComponent(seen.search.slice(1))), { first: '1', second: '2', third: '3' });
+      assert.match(frameLoads().at(-1).cookie, /server_session=s1/);
+      await waitFor('the report', () => host.stderr().match(report));
+      assert.equal(count(host.stderr(), report), 1, host.stderr());
+    } finally {
+      host.child.kill('SIGTERM');
+      const { code } = await host.exited;
+      assert.equal(code, 0, host.stderr());
+    }
+  } finally {
+    execFileSync('umount', ['--lazy', data]);
   }
 });

@@ -2,11 +2,30 @@
 
 #include <glib.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 namespace helmark {
+namespace {
+
+// The system's words for a refused write: GLib keeps the errno's class only.
+std::string refusal(const GError* error) {
+  static constexpr std::pair<GFileError, int> kErrors[] = {
+      {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_ROFS, EROFS},     {G_FILE_ERROR_ACCES, EACCES},
+      {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_NOENT, ENOENT},   {G_FILE_ERROR_NOTDIR, ENOTDIR},
+      {G_FILE_ERROR_IO, EIO},       {G_FILE_ERROR_ISDIR, EISDIR},
+  };
+  if (error->domain == G_FILE_ERROR) {
+    for (const auto& [code, number] : kErrors) {
+      if (error->code == code) return g_strerror(number);
+    }
+  }
+  return error->message;
+}
+
+}  // namespace
 
 StorageStoreFile::StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log)
     : path_(std::move(path)), companyDomain_(std::move(companyDomain)), log_(std::move(log)) {}
@@ -38,11 +57,11 @@ StoredOrigins StorageStoreFile::load() {
   return std::move(*parsed.origins);
 }
 
-bool StorageStoreFile::save(const StoredOrigins& origins) {
+StoreSave StorageStoreFile::save(const StoredOrigins& origins) {
   const std::string text = serializeStorageStore(origins);
   if (text.size() > kMaxStorageStoreBytes) {
     log_("local storage not saved: the store would exceed its size limit");
-    return false;
+    return {};
   }
   std::error_code ignored;
   std::filesystem::create_directories(path_.parent_path(), ignored);
@@ -53,9 +72,9 @@ bool StorageStoreFile::save(const StoredOrigins& origins) {
                                                                    G_FILE_SET_CONTENTS_DURABLE),
                                 0600, &error)) {
     log_(std::string("local storage not saved: ") + error->message);
-    return false;
+    return {false, refusal(error)};
   }
-  return true;
+  return {true, {}};
 }
 
 void StorageStoreFile::setAside(const std::string& reason) {

@@ -12,6 +12,15 @@ namespace helmark {
 // Largest store file read or written.
 inline constexpr std::size_t kMaxStorageStoreBytes = 64 * 1024 * 1024;
 
+// What came of a save.
+struct StoreSave {
+  bool saved = false;
+  // Why the file system refused the write (a full disk, a read-only profile),
+  // in the system's words; empty when saved, or not saved for the store's size.
+  std::string refused;
+  explicit operator bool() const { return saved; }
+};
+
 // The store file of the kept localStorage in the profile directory, readable
 // by the user only. Each write goes to a temporary file that is flushed and
 // then renamed over the store, so a write cut short leaves the previous store.
@@ -25,9 +34,9 @@ class StorageStoreFile {
   // oversized store is set aside (renamed to "<name>.bad") with one log line.
   StoredOrigins load();
 
-  // Replaces the store; false (with one log line) when it could not, in which
-  // case the previous store is left as it was.
-  bool save(const StoredOrigins& origins);
+  // Replaces the store; not saved (with one log line) when it could not, in
+  // which case the previous store is left as it was.
+  StoreSave save(const StoredOrigins& origins);
 
   const std::filesystem::path& path() const { return path_; }
 

@@ -50,7 +50,9 @@ export class WebDriverSession {
       env: hostEnvironment(profile, env),
       stdio: ['ignore', 'ignore', 'pipe'],
     });
-    driver.stderr.resume();
+    // The driver passes on the host's standard error.
+    let stderr = '';
+    driver.stderr.on('data', (chunk) => (stderr += chunk));
     const base = `http://127.0.0.1:${port}`;
     await waitFor('WebDriver to listen', () => fetch(`${base}/status`).then((r) => r.ok));
     const stopDriver = async () => {
@@ -84,14 +86,15 @@ export class WebDriverSession {
       await stopDriver();
       throw new Error(`session not created: ${JSON.stringify(body.value)}`);
     }
-    const session = new WebDriverSession(driver, `${base}/session/${body.value.sessionId}`, profile);
+    const session = new WebDriverSession(driver, `${base}/session/${body.value.sessionId}`, profile, () => stderr);
     return session;
   }
 
-  constructor(driver, url, profile) {
+  constructor(driver, url, profile, stderr) {
     this.driver = driver;
     this.url = url;
     this.profile = profile;
+    this.stderr = stderr;
   }
 
   async command(method, route, body) {

@@ -8,6 +8,7 @@
 #include "platform/gtk/local_storage_keeper.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/private_scheme.hpp"
+#include "platform/gtk/profile_report.hpp"
 #include "platform/gtk/shell_web_view.hpp"
 #include "platform/gtk/termination_signals.hpp"
 #include "platform/gtk/test_hooks.hpp"
@@ -25,10 +26,9 @@ struct HostState {
   GtkWidget* window = nullptr;  // the window "main" while it exists
   std::unique_ptr<gtk::HostServices> services;
   std::unique_ptr<gtk::WebProcessRecovery> recovery;
+  std::unique_ptr<gtk::ProfileReport> profile;
   std::unique_ptr<gtk::LocalStorageKeeper> storage;
 };
-
-constexpr char kProfileUnwritableEvent[] = "helmark://profile-unwritable";
 
 // Runs once the loop is ready: creates the window "main" and loads the shell.
 gboolean createMainWindowWhenReady(gpointer data) {
@@ -47,8 +47,11 @@ gboolean createMainWindowWhenReady(gpointer data) {
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
-  if (!profileProblem.empty()) state.services->hold(kProfileUnwritableEvent, {{"reason", profileProblem}});
-  state.storage = std::make_unique<gtk::LocalStorageKeeper>(view, window, *state.context);
+  state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),
+                                                       *state.services);
+  if (!profileProblem.empty()) state.profile->unwritable(profileProblem);
+  state.storage = std::make_unique<gtk::LocalStorageKeeper>(
+      view, window, *state.context, [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });
   // Closing the only window ends the loop, and with it the process.
   state.window = GTK_WIDGET(window);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -79,7 +82,7 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
   }
   // GTK's start derives the class from the program name, capitalised.
   gdk_set_program_class(context.configuration.identifier.c_str());
-  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr, nullptr};
+  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr, nullptr, nullptr};
   gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();

@@ -7,6 +7,7 @@
 
 #include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/shell_web_view.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -39,12 +40,14 @@ std::string originHost(const std::string& origin) {
 
 }  // namespace
 
-LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context)
+LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context,
+                                       Unwritable unwritable)
     : view_(view),
       content_(webkit_web_view_get_user_content_manager(view)),
       companyDomain_(context.settings.companyDomain),
-      file_(std::filesystem::path(g_get_user_data_dir()) / context.configuration.identifier / kStoreFileName,
-            context.settings.companyDomain, [](const std::string& line) { g_printerr("%s\n", line.c_str()); }) {
+      file_(profileDirectory(context.configuration.identifier) / kStoreFileName, context.settings.companyDomain,
+            [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
+      unwritable_(std::move(unwritable)) {
   stored_ = file_.load();
   addScripts();
 
@@ -132,10 +135,14 @@ void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries)
   const auto found = stored_.find(origin);
   std::optional<StorageEntries> previous;
   if (found != stored_.end()) {
-    if (found->second == entries) return;
+    if (found->second == entries) {
+      if (unsaved_) save();
+      return;
+    }
     previous = std::move(found->second);
     stored_.erase(found);
   } else if (entries.empty()) {
+    if (unsaved_) save();
     return;
   } else if (stored_.size() >= kMaxStoredOrigins) {
     g_printerr("local storage not saved: too many origins\n");
@@ -143,9 +150,16 @@ void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries)
   }
   // An origin whose storage was emptied (a sign-out) leaves the store.
   if (!entries.empty()) stored_[origin] = std::move(entries);
-  if (file_.save(stored_)) return;
+  if (save() || unsaved_) return;
   if (previous) stored_[origin] = std::move(*previous);
   else stored_.erase(origin);
+}
+
+bool LocalStorageKeeper::save() {
+  const StoreSave saved = file_.save(stored_);
+  unsaved_ = !saved && !saved.refused.empty();
+  if (unsaved_) unwritable_(saved.refused);
+  return saved.saved;
 }
 
 void LocalStorageKeeper::finishBeforeExit() {
@@ -157,6 +171,7 @@ void LocalStorageKeeper::finishBeforeExit() {
   }, &expired);
   while (!expired && !openDocuments_.empty()) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
+  if (unsaved_) save();
 }
 
 }  // namespace helmark::gtk

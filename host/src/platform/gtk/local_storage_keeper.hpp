@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,14 +31,19 @@ namespace helmark::gtk {
 // as untrusted and writes the store only when the entries differ.
 // Close: the view outlives the window, hidden, until every open document has
 // reported once more (bounded), so the last changes are kept.
+// A write that the profile refuses (a full disk) is told to `unwritable`; the
+// entries stay in memory and are written with the next report or at close.
 class LocalStorageKeeper {
  public:
-  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context);
+  using Unwritable = std::function<void(const std::string& why)>;
+
+  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context,
+                     Unwritable unwritable);
   LocalStorageKeeper(const LocalStorageKeeper&) = delete;
   LocalStorageKeeper& operator=(const LocalStorageKeeper&) = delete;
 
   // Runs the loop until the documents have reported after the window closed,
-  // at most kCloseWaitMs.
+  // at most kCloseWaitMs, then writes what is not written yet.
   void finishBeforeExit();
 
  private:
@@ -48,12 +54,16 @@ class LocalStorageKeeper {
   void received(const std::string& text);
   void endRestore(const std::string& origin);
   void keep(const std::string& origin, StorageEntries entries);
+  // Writes stored_; a refusal of the profile leaves it unsaved and is told.
+  bool save();
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
   std::string companyDomain_;
   StorageStoreFile file_;
+  Unwritable unwritable_;
   StoredOrigins stored_;
+  bool unsaved_ = false;  // stored_ holds more than the file: the profile refused it
   std::map<std::string, WebKitUserScript*> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
   bool closing_ = false;

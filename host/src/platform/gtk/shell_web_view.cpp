@@ -3,6 +3,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
@@ -15,9 +16,29 @@
 #include "platform/gtk/web_process_sandbox.hpp"
 
 namespace helmark::gtk {
+
+std::filesystem::path profileDirectory(const std::string& identifier) {
+  return std::filesystem::path(g_get_user_data_dir()) / identifier;
+}
+
 namespace {
 
+// Writes the whole buffer; false with errno set when the file system refuses.
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 // Why nothing can be written into the profile directory, or empty when it can.
+// The probe file gets one block of data, flushed, so a full disk counts too.
 std::string unwritableBecause(const std::filesystem::path& directory) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
@@ -27,21 +48,20 @@ std::string unwritableBecause(const std::filesystem::path& directory) {
   name.push_back('\0');
   const int fd = g_mkstemp(name.data());
   if (fd < 0) return g_strerror(errno);
+  static constexpr std::array<char, 4096> kBlock{};
+  const bool written = writeAll(fd, kBlock.data(), kBlock.size()) && fsync(fd) == 0;
+  const int writeError = errno;
   close(fd);
   g_unlink(name.data());
-  return {};
+  return written ? std::string() : g_strerror(writeError);
 }
 
 // Per-user profile, kept across restarts, so the back office's cookies and
 // storage survive.
 WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identifier, std::string& profileProblem) {
-  const std::filesystem::path data = std::filesystem::path(g_get_user_data_dir()) / identifier;
+  const std::filesystem::path data = profileDirectory(identifier);
   const std::filesystem::path cache = std::filesystem::path(g_get_user_cache_dir()) / identifier;
-  if (const std::string why = unwritableBecause(data); !why.empty()) {
-    profileProblem = why;
-    g_printerr("profile directory %s cannot be written (%s): sign-ins and site data will not be kept\n",
-               data.c_str(), why.c_str());
-  }
+  profileProblem = unwritableBecause(data);
   const std::filesystem::path cookieStore = data / "cookies.sqlite";
   const CookieStoreCheck check = setAsideUnusableCookieStore(cookieStore);
   if (check.outcome == CookieStoreCheck::Outcome::SetAside) {
