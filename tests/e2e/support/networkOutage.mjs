@@ -23,12 +23,21 @@ const startOffice = async () => {
 let backOffice = await startOffice();
 const session = await WebDriverSession.start();
 const has = (selector) => session.execute(`return document.querySelector(${JSON.stringify(selector)}) !== null`);
+// What the host last told the shell of the network, as a channel of the page
+// receives it: the engine's own online flag may come back soon or minutes late,
+// so the shell's state alone cannot show that the host's word arrives.
+const hostSaysOnline = () => session.execute('return window.__hostSaysOnline');
 try {
   await waitFor('the back office loaded', async () => !(await has('.loading-panel')));
   assert.equal(await has('.offline-banner'), false, 'online at the start');
+  await session.executeAsync(`const done = arguments[0];
+    const channel = window.__HELMARK_HOST__.createChannel((message) => (window.__hostSaysOnline = message.payload.online));
+    window.__HELMARK_HOST__.invoke('event|listen', { event: 'helmark://network', handler: channel }).then(done, done);`);
+  await waitFor('the host to tell the network is there', hostSaysOnline);
 
   routeDown();
   await backOffice.close();
+  await waitFor('the host to tell the network is gone', async () => (await hostSaysOnline()) === false);
   await waitFor('the offline banner', () => has('.offline-banner'));
   await session.click('nav .tool-button');
   await waitFor('the refresh to fail', () => has('.load-failed'));
@@ -36,6 +45,7 @@ try {
   routeUp();
   backOffice = await startOffice();
   const back = Date.now();
+  await waitFor('the host to tell the network is back', hostSaysOnline, { timeout: 5000 });
   await waitFor('the offline banner to go', async () => !(await has('.offline-banner')), { timeout: 5000 });
   console.log(`online again ${Date.now() - back} ms after the network came back`);
   await session.click('.loading-panel .retry-button');
