@@ -7,6 +7,7 @@
 
 #include "core/download_names.hpp"
 #include "core/download_source.hpp"
+#include "core/log_text.hpp"
 #include "platform/gtk/desktop_notifications.hpp"
 #include "platform/gtk/download_folder.hpp"
 #include "platform/gtk/download_prompt.hpp"
@@ -20,12 +21,6 @@ constexpr char kTransferKey[] = "helmark-download";
 constexpr char kSavedTitle[] = "下载完成";
 constexpr char kFailedTitle[] = "下载失败";
 constexpr char kFolderProblem[] = "无法写入下载文件夹";
-constexpr std::size_t kLoggedAddress = 200;
-
-std::string logged(const std::string& address) {
-  return address.size() > kLoggedAddress ? address.substr(0, kLoggedAddress) + "…" : address;
-}
-
 std::string failureReason(const GError* error) {
   if (error && error->domain == WEBKIT_DOWNLOAD_ERROR) {
     switch (error->code) {
@@ -102,7 +97,7 @@ void removeTemporary(Transfer& transfer) {
 }
 
 void stop(WebKitDownload* download, Transfer& transfer, const std::string& why) {
-  g_printerr("download refused (%s): %s\n", why.c_str(), logged(transfer.address).c_str());
+  g_printerr("download refused (%s): %s\n", why.c_str(), textForLog(transfer.address).c_str());
   transfer.stopped = true;
   webkit_download_cancel(download);
 }
