@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { WebDriverSession, launchHost, certificateArgs } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
-import { findWindow, geometry, netWmState } from './support/x11.mjs';
+import { findWindow, geometry, netWmState, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
@@ -40,20 +40,11 @@ describe('in one window', () => {
   });
   after(async () => session?.close());
 
-  // The centre of an element of the title bar, in screen coordinates.
-  async function screenPoint(selector) {
-    const box = await session.execute(
-      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
-      selector);
-    const g = geometry(windowId);
-    return { x: Math.round(g.x + box.x), y: Math.round(g.y + box.y) };
-  }
-
   test('a double click in any drag region toggles maximise exactly once', async () => {
     // The drag space and the brand mark are the shell's; the brand text block is the host script's.
     for (const selector of ['.titlebar-drag-space', '.brand-copy', '.brand-copy strong', '.brand-mark']) {
       const wasMaximised = maximised(windowId);
-      const point = await screenPoint(selector);
+      const point = await screenPoint(session, windowId, selector);
       xdotool('mousemove', point.x, point.y);
       xdotool('click', '--repeat', 2, '--delay', 80, 1);
       await waitFor(`${selector}: one toggle`, () => maximised(windowId) !== wasMaximised);
@@ -75,7 +66,7 @@ describe('in one window', () => {
       const g = geometry(windowId);
       return g.width === 1440 && g;
     });
-    const point = await screenPoint('.titlebar-drag-space');
+    const point = await screenPoint(session, windowId, '.titlebar-drag-space');
     xdotool('mousemove', point.x, point.y);
     xdotool('mousedown', 1);
     // Requests pass the bridge in order: once this one is answered, the drag

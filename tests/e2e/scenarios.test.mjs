@@ -8,7 +8,7 @@ import { WebDriverSession, freshProfile } from './support/host.mjs';
 import { startDemoBackOffice } from '../../demo/server.mjs';
 import { startNotificationServer } from './support/notificationServer.mjs';
 import { installFakeBrowser } from './support/fakeBrowser.mjs';
-import { findWindow, geometry, netWmState } from './support/x11.mjs';
+import { findWindow, netWmState, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const HOME = 'https://admin.helmark.test/';
@@ -65,11 +65,8 @@ async function closePopover(session) {
 
 // A real pointer click on an element of the shell page, through the X server.
 async function clickOnScreen(session, windowId, selector) {
-  const box = await session.execute(
-    'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
-    selector);
-  const g = geometry(windowId);
-  execFileSync('xdotool', ['mousemove', String(Math.round(g.x + box.x)), String(Math.round(g.y + box.y)), 'click', '1']);
+  const point = await screenPoint(session, windowId, selector);
+  execFileSync('xdotool', ['mousemove', String(point.x), String(point.y), 'click', '1']);
 }
 
 async function startSession(profile = freshProfile()) {

@@ -9,7 +9,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WebDriverSession, certificateArgs, freshProfile, launchHost } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
-import { findWindow, geometry } from './support/x11.mjs';
+import { findWindow, geometry, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
@@ -53,22 +53,6 @@ describe('in one window', () => {
   });
   after(async () => session?.close());
 
-  // The screen position of an element of the shell page, or of the back office when `inFrame`.
-  async function screenPoint(selector, { inFrame = false } = {}) {
-    const frameBox = await session.execute('const r = document.querySelector("iframe.admin-frame").getBoundingClientRect(); return { x: r.x, y: r.y };');
-    if (inFrame) await session.switchToFrame(0);
-    try {
-      const box = await session.execute(
-        'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
-        selector);
-      const g = geometry(windowId);
-      const offset = inFrame ? frameBox : { x: 0, y: 0 };
-      return { x: Math.round(g.x + offset.x + box.x), y: Math.round(g.y + offset.y + box.y) };
-    } finally {
-      if (inFrame) await session.switchToFrame(null);
-    }
-  }
-
   async function inFrame(script, ...args) {
     await session.switchToFrame(0);
     try {
@@ -81,7 +65,7 @@ describe('in one window', () => {
   test('zoom keys reach the back office, and neither they nor Ctrl with the wheel zoom anything', async () => {
     const shellWidth = await session.execute('return window.innerWidth');
     const frameWidth = await inFrame('return window.innerWidth');
-    const point = await screenPoint('#plain', { inFrame: true });
+    const point = await screenPoint(session, windowId, '#plain', { frame: 0 });
     xdotool('mousemove', point.x, point.y, 'click', 1);
     xdotool('key', 'ctrl+equal', 'ctrl+plus', 'ctrl+minus', 'ctrl+0');
     xdotool('keydown', 'ctrl', 'click', 4, 'click', 5, 'keyup', 'ctrl');
@@ -97,7 +81,7 @@ describe('in one window', () => {
   test('the context menu: spelling suggestions on a misspelt word, nothing that navigates, none on the title bar', async () => {
     const before = menus().length;
     await inFrame('document.getElementById("editor").focus()');
-    const word = await screenPoint('#misspelt', { inFrame: true });
+    const word = await screenPoint(session, windowId, '#misspelt', { frame: 0 });
     xdotool('mousemove', word.x, word.y, 'click', 3);
     const shown = await waitFor('the menu on the word', () => menus()[before]);
     xdotool('key', 'Escape');
@@ -106,10 +90,10 @@ describe('in one window', () => {
     for (const navigation of ['go-back', 'go-forward', 'stop', 'reload', 'open-link', 'download', 'inspect']) {
       assert.ok(!shown.includes(navigation), `${navigation} in: ${shown}`);
     }
-    const bar = await screenPoint('.titlebar-drag-space');
+    const bar = await screenPoint(session, windowId, '.titlebar-drag-space');
     xdotool('mousemove', bar.x, bar.y, 'click', 3);
     assert.equal(await waitFor('the menu on the title bar', () => menus()[before + 1]), '(none)');
-    const plain = await screenPoint('#plain', { inFrame: true });
+    const plain = await screenPoint(session, windowId, '#plain', { frame: 0 });
     xdotool('mousemove', plain.x, plain.y, 'click', 3);
     assert.equal(await waitFor('the menu on plain text', () => menus()[before + 2]), '(none)');
   });
@@ -119,7 +103,7 @@ describe('in one window', () => {
       const original = console.error;
       console.error = (...parts) => { loggedErrors.push(parts.map(String).join(' ')); original(...parts); };`);
     for (const selector of ['.brand-copy', '.brand-mark']) {
-      const point = await screenPoint(selector);
+      const point = await screenPoint(session, windowId, selector);
       xdotool('mousemove', point.x, point.y, 'click', 1);
     }
     // Requests pass the bridge in order: once this one is answered, so are the drags.

@@ -7,11 +7,11 @@ const run = (command, args) => execFileSync(command, args, { encoding: 'utf8' })
 export const PRODUCT_NAME = '琪羽SDK客服工作台';
 
 // The window id of the host's top-level window, found by its title.
-// With `pid`, only a window of that process counts.
+// With `pid`, only a window of that process counts (both conditions: --all).
 export async function findWindow(title = PRODUCT_NAME, pid = undefined) {
   return waitFor(`a window titled ${title}`, () => {
     try {
-      const byPid = pid === undefined ? [] : ['--pid', String(pid)];
+      const byPid = pid === undefined ? [] : ['--all', '--pid', String(pid)];
       return run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', `^${title}$`]).trim().split('\n')[0];
     } catch {
       return undefined;
@@ -29,6 +29,23 @@ export function geometry(windowId) {
     height: field('Height'),
     mapState: /Map State: (\w+)/.exec(info)[1],
   };
+}
+
+// The centre of an element in screen coordinates: of the shell page, or of
+// the document in the shell's frame number `frame`.
+export async function screenPoint(session, windowId, selector, { frame } = {}) {
+  const offset = frame === undefined ? { x: 0, y: 0 } : await session.execute(
+    'const r = document.querySelectorAll("iframe")[arguments[0]].getBoundingClientRect(); return { x: r.x, y: r.y };', frame);
+  if (frame !== undefined) await session.switchToFrame(frame);
+  try {
+    const box = await session.execute(
+      'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
+      selector);
+    const g = geometry(windowId);
+    return { x: Math.round(g.x + offset.x + box.x), y: Math.round(g.y + offset.y + box.y) };
+  } finally {
+    if (frame !== undefined) await session.switchToFrame(null);
+  }
 }
 
 export function property(windowId, name) {
