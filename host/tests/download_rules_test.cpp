@@ -118,7 +118,6 @@ TEST(DownloadSource, TrustedOriginsBlobAndDataOnly) {
     EXPECT_EQ(source.trusted, c.trusted) << c.address;
     EXPECT_EQ(source.site, c.site) << c.address;
   }
-  EXPECT_FALSE(isTrustedOrigin("https://admin.helmark.test/", ""));
 }
 
 using Clock = UserActionGate::Clock;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "core/trusted_origin.hpp"
+
 namespace helmark {
 namespace {
 
@@ -28,15 +30,6 @@ bool hasPrefix(std::string_view text, std::string_view prefix) {
 }
 
 }  // namespace
-
-bool isTrustedOrigin(std::string_view address, std::string_view companyDomain) {
-  const auto parsed = httpsHost(address);
-  if (!parsed || companyDomain.empty()) return false;
-  const std::string_view host = parsed->host;
-  if (host == companyDomain) return true;
-  return host.size() > companyDomain.size() + 1 && host.ends_with(companyDomain) &&
-         host[host.size() - companyDomain.size() - 1] == '.';
-}
 
 DownloadSource classifyDownloadSource(std::string_view address, std::string_view companyDomain) {
   if (hasPrefix(address, "data:")) return {true, {}};

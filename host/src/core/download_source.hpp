@@ -13,10 +13,6 @@ struct DownloadSource {
   std::string site;
 };
 
-// https on the company domain or any subdomain of it, any port; no
-// trailing-dot folding. The same rule as the shell page's trusted origins.
-bool isTrustedOrigin(std::string_view address, std::string_view companyDomain);
-
 // Trusted: a trusted origin, or a blob: address of one. A data: address
 // carries no origin and WebKit names no document that started it, so it is
 // taken as the back office's (the shell frames only trusted origins).

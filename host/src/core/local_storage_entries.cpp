@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/trusted_origin.hpp"
+
 namespace helmark {
 namespace {
 
@@ -19,12 +21,6 @@ bool isCanonicalPort(std::string_view port) {
   if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   const int value = std::stoi(std::string(port));
   return value <= 65535 && value != 443;  // the default port is never spelled out
-}
-
-bool isUnderDomain(std::string_view host, std::string_view domain) {
-  if (domain.empty()) return false;
-  if (host == domain) return true;
-  return host.size() > domain.size() + 1 && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
 }
 
 std::optional<std::size_t> utf16Units(std::string_view text) {
@@ -104,7 +100,7 @@ std::optional<std::string> trustedBackOfficeOrigin(std::string_view origin, std:
   if (colon != std::string_view::npos && !isCanonicalPort(authority.substr(colon + 1))) return std::nullopt;
   if (host.empty() || !std::all_of(host.begin(), host.end(), isHostCharacter)) return std::nullopt;
   if (host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos) return std::nullopt;
-  if (!isUnderDomain(host, companyDomain)) return std::nullopt;
+  if (!isTrustedOrigin(origin, companyDomain)) return std::nullopt;
   return std::string(origin);
 }
 

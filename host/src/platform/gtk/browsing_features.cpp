@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/gtk/context_menu.hpp"
-#include "platform/gtk/media_permissions.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -27,8 +26,7 @@ std::vector<std::string> spellingLanguages() {
 
 }  // namespace
 
-void enableBrowsingFeatures(const ApplicationContext& context, const TestHooks* hooks, WebKitWebContext* webContext,
-                            WebKitWebView* view) {
+void enableBrowsingFeatures(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* view) {
   const std::vector<std::string> languages = spellingLanguages();
   std::vector<const gchar*> names;
   for (const auto& language : languages) names.push_back(language.c_str());
@@ -42,7 +40,6 @@ void enableBrowsingFeatures(const ApplicationContext& context, const TestHooks* 
   if (testHooksWantMockCaptureDevices(hooks)) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 
   filterContextMenus(view, testHooksContextMenuLog(hooks));
-  answerPermissionRequests(view, context.settings.companyDomain);
 }
 
 }  // namespace helmark::gtk

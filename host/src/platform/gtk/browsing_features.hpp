@@ -2,16 +2,14 @@
 
 #include <webkit2/webkit2.h>
 
-#include "core/application_context.hpp"
 #include "platform/gtk/test_hooks.hpp"
 
 namespace helmark::gtk {
 
 // What the framed back office needs of a browser for a working day: voice
-// calls (media capture and WebRTC, with the agent's permission), spell-checking
-// in the user's languages and English, and a context menu without navigation.
-// Call before the first page loads.
-void enableBrowsingFeatures(const ApplicationContext& context, const TestHooks* hooks, WebKitWebContext* webContext,
-                            WebKitWebView* view);
+// calls (media capture and WebRTC; the agent's permission is asked by
+// `answerPermissionRequests`), spell-checking in the user's languages and
+// English, and a context menu without navigation. Call before the first page loads.
+void enableBrowsingFeatures(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* view);
 
 }  // namespace helmark::gtk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/trusted_origin.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -60,7 +61,8 @@ struct FrameLoadWatch::Watched {
   }
 };
 
-FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : view_(view), report_(std::move(report)) {
+FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report)
+    : view_(view), companyDomain_(std::move(companyDomain)), report_(std::move(report)) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   decideHandler_ = connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy", [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
@@ -69,12 +71,8 @@ FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : view_(view)
           return FALSE;
         }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        // A redirect continues the document that is already watched.
-        if (!webkit_navigation_action_is_redirect(action)) {
-          navigationDecided(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-        }
+        navigationDecided(
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
         return FALSE;  // the decision itself is left to the others
       });
   resourceHandler_ = connectSignal<void(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*)>(
@@ -90,8 +88,12 @@ FrameLoadWatch::~FrameLoadWatch() {
   g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-void FrameLoadWatch::navigationDecided(const char* address) {
+void FrameLoadWatch::navigationDecided(WebKitNavigationAction* action) {
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!address || !isWebAddress(address)) return;
+  if (auto origin = trustedOrigin(address, companyDomain_)) *backOfficeOrigin_ = std::move(*origin);
+  // A redirect continues the document that is already watched.
+  if (webkit_navigation_action_is_redirect(action)) return;
   pending_.emplace_back(address);
   if (pending_.size() > kPendingNavigations) pending_.pop_front();
 }

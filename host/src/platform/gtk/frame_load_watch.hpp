@@ -24,14 +24,20 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure);
 // that the server answers with a server error (5xx) is reported too, when its
 // response is decided: before it commits, so before the frame's load event.
 // Other answers (4xx included) are the server's own pages.
+// It also keeps the origin of the back-office document (`companyDomain`'s
+// trust rule) that a frame navigated to last, redirects included.
 class FrameLoadWatch {
  public:
   using Report = std::function<void(const std::string& address, FrameLoadFailure failure, const std::string& detail)>;
 
-  FrameLoadWatch(WebKitWebView* view, Report report);
+  FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report);
   ~FrameLoadWatch();
   FrameLoadWatch(const FrameLoadWatch&) = delete;
   FrameLoadWatch& operator=(const FrameLoadWatch&) = delete;
+
+  // Serialised ("https://host[:port]"), empty before the first; shared, so a
+  // holder may outlive the watch.
+  std::shared_ptr<const std::string> backOfficeOrigin() const { return backOfficeOrigin_; }
 
  private:
   // Frame navigations decided but whose document has not started yet; a few
@@ -40,12 +46,14 @@ class FrameLoadWatch {
 
   struct Watched;
 
-  void navigationDecided(const char* address);
+  void navigationDecided(WebKitNavigationAction* action);
   void resourceStarted(WebKitWebResource* resource, WebKitURIRequest* request);
   void responseDecided(WebKitResponsePolicyDecision* decision);
 
   WebKitWebView* view_;
+  std::string companyDomain_;
   Report report_;
+  std::shared_ptr<std::string> backOfficeOrigin_ = std::make_shared<std::string>();
   std::deque<std::string> pending_;
   // Documents whose load has started and not yet ended; each lives as long as
   // its resource.

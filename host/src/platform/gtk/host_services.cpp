@@ -3,6 +3,7 @@
 #include "core/log_text.hpp"
 #include "core/shell_capability.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/media_permissions.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/url_launcher.hpp"
 
@@ -77,12 +78,14 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   // A framed document that cannot load leaves the shell waiting for a load
   // event that never comes: tell the shell, and the log, why.
   frameLoads_ = std::make_unique<FrameLoadWatch>(
-      view, [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
+      view, context.settings.companyDomain,
+      [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
         const std::string_view reason = frameLoadFailureName(failure);
         g_printerr("frame load failed (%.*s): %s: %s\n", static_cast<int>(reason.size()), reason.data(),
                    textForLog(address).c_str(), textForLog(detail).c_str());
         emit(kFrameLoadFailedEvent, {{"url", address}, {"reason", reason}});
       });
+  answerPermissionRequests(view, frameLoads_->backOfficeOrigin());
   // The engine's own online flag can stay false for minutes after the network
   // is back; the host's view of the network is handed to the shell as well.
   GNetworkMonitor* monitor = g_network_monitor_get_default();

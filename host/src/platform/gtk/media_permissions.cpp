@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,25 +10,10 @@
 namespace helmark::gtk {
 namespace {
 
-// "https://host[:port]" of an https address on the company domain, else none.
-std::optional<std::string> backOfficeOrigin(const char* address, const std::string& companyDomain) {
-  if (!address) return std::nullopt;
-  g_autoptr(GUri) uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
-  if (!uri || g_strcmp0(g_uri_get_scheme(uri), "https") != 0 || !g_uri_get_host(uri)) return std::nullopt;
-  const std::string host = g_uri_get_host(uri);
-  const bool trusted = host == companyDomain ||
-                       (host.size() > companyDomain.size() + 1 &&
-                        host.compare(host.size() - companyDomain.size() - 1, std::string::npos, "." + companyDomain) == 0);
-  if (!trusted) return std::nullopt;
-  const int port = g_uri_get_port(uri);
-  return "https://" + host + (port > 0 && port != 443 ? ":" + std::to_string(port) : "");
-}
-
 struct PermissionState {
-  std::string companyDomain;
   // The back-office document the frame navigated to last: the only page that
   // the frame's permissions policy lets ask for devices.
-  std::string origin;
+  std::shared_ptr<const std::string> origin;
   // origin + devices -> the agent's answer, for the rest of the run.
   std::map<std::string, bool> answers;
   bool prompting = false;
@@ -41,12 +25,12 @@ const char* deviceText(bool audio, bool video) {
 }
 
 void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitPermissionRequest* request,
-            const std::string& key, bool audio, bool video) {
+            const std::string& origin, const std::string& key, bool audio, bool video) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWidget* dialog = gtk_message_dialog_new(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
                                              static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_NONE, "%s 请求使用%s", state->origin.c_str(), deviceText(audio, video));
+                                             GTK_BUTTONS_NONE, "%s 请求使用%s", origin.c_str(), deviceText(audio, video));
   gtk_window_set_title(GTK_WINDOW(dialog), "设备权限");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "允许后，本次运行期间不再询问。");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "拒绝(_D)", GTK_RESPONSE_REJECT, "允许(_A)", GTK_RESPONSE_ACCEPT, nullptr);
@@ -67,23 +51,13 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
 
 }  // namespace
 
-void answerPermissionRequests(WebKitWebView* view, const std::string& companyDomain) {
+void answerPermissionRequests(WebKitWebView* view, std::shared_ptr<const std::string> backOfficeOrigin) {
   auto state = std::make_shared<PermissionState>();
-  state->companyDomain = companyDomain;
-  connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy", [state](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (auto origin = backOfficeOrigin(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)),
-                                           state->companyDomain)) {
-          state->origin = *origin;
-        }
-        return FALSE;  // only watching
-      });
+  state->origin = std::move(backOfficeOrigin);
   connectSignal<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
       view, "permission-request", [state](WebKitWebView* self, WebKitPermissionRequest* request) -> gboolean {
-        if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || state->origin.empty() || state->prompting) {
+        const std::string origin = *state->origin;
+        if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || origin.empty() || state->prompting) {
           webkit_permission_request_deny(request);
           return TRUE;
         }
@@ -94,13 +68,13 @@ void answerPermissionRequests(WebKitWebView* view, const std::string& companyDom
           webkit_permission_request_deny(request);
           return TRUE;
         }
-        const std::string key = state->origin + (audio ? " audio" : "") + (video ? " video" : "");
+        const std::string key = origin + (audio ? " audio" : "") + (video ? " video" : "");
         if (auto known = state->answers.find(key); known != state->answers.end()) {
           if (known->second) webkit_permission_request_allow(request);
           else webkit_permission_request_deny(request);
           return TRUE;
         }
-        prompt(self, state, request, key, audio, video);
+        prompt(self, state, request, origin, key, audio, video);
         return TRUE;
       });
 }

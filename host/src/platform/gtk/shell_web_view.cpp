@@ -136,7 +136,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
     return nullptr;
   }
   applyTestHooksToContext(hooks, webContext, view);
-  enableBrowsingFeatures(context, hooks, webContext, view);
+  enableBrowsingFeatures(hooks, webContext, view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);

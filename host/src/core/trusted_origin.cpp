@@ -1,0 +1,44 @@
+#include "core/trusted_origin.hpp"
+
+#include <glib.h>
+
+namespace helmark {
+namespace {
+
+struct HttpsHost {
+  std::string host;  // lower case
+  int port;          // -1 when the address names none
+};
+
+std::optional<HttpsHost> httpsHost(std::string_view address) {
+  const std::string text(address);
+  g_autoptr(GUri) uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return std::nullopt;
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  if (!scheme || g_ascii_strcasecmp(scheme, "https") != 0 || !host || !*host) return std::nullopt;
+  g_autofree gchar* lower = g_ascii_strdown(host, -1);
+  return HttpsHost{lower, g_uri_get_port(uri)};
+}
+
+bool isUnderDomain(std::string_view host, std::string_view domain) {
+  if (domain.empty()) return false;
+  if (host == domain) return true;
+  return host.size() > domain.size() + 1 && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
+}
+
+}  // namespace
+
+bool isTrustedOrigin(std::string_view address, std::string_view companyDomain) {
+  const auto parsed = httpsHost(address);
+  return parsed && isUnderDomain(parsed->host, companyDomain);
+}
+
+std::optional<std::string> trustedOrigin(std::string_view address, std::string_view companyDomain) {
+  const auto parsed = httpsHost(address);
+  if (!parsed || !isUnderDomain(parsed->host, companyDomain)) return std::nullopt;
+  const bool namedPort = parsed->port > 0 && parsed->port != 443;
+  return "https://" + parsed->host + (namedPort ? ":" + std::to_string(parsed->port) : "");
+}
+
+}  // namespace helmark

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace helmark {
+
+// The trust rule of back-office origins, the same as the shell page's: https
+// on the company domain or any subdomain of it, any port; no trailing-dot
+// folding. An empty company domain trusts nothing.
+bool isTrustedOrigin(std::string_view address, std::string_view companyDomain);
+
+// The origin of an address that the rule trusts, serialised: "https://host" or
+// "https://host:port", the host in lower case, no default port. None otherwise.
+std::optional<std::string> trustedOrigin(std::string_view address, std::string_view companyDomain);
+
+}  // namespace helmark
