@@ -88,7 +88,9 @@ test(`soak: ${MINUTES} min of one status and one notification message a second`,
     const end = start + MINUTES * 60000;
     console.log('seconds  tree-anon  tree-file  tree-shmem  host-anon  host-file  notifications  (MiB)');
     while (Date.now() < end) {
-      if (host.child.exitCode !== null) throw new Error(`the host exited: ${host.stderr()}`);
+      if (host.child.exitCode !== null || host.child.signalCode !== null) {
+        throw new Error(`the host exited (${host.child.exitCode ?? host.child.signalCode}): ${host.stderr()}`);
+      }
       const seconds = Math.round((Date.now() - start) / 1000);
       const { total, host: own } = sample(host.child.pid);
       const shown = server.notifyCalls().length;
