@@ -4,6 +4,7 @@
 
 #include "platform/gtk/desktop_notifications.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,40 @@ bus.request_name('org.freedesktop.Notifications', dbus.bus.NAME_FLAG_DO_NOT_QUEU
 sys.stdout.write('owned\n')
 sys.stdout.flush()
 sys.stdin.read()
+)";
+
+// A notification server that takes kSlowServerSeconds over each Notify,
+// one call after another, and says how many it showed and closed.
+constexpr char kSlowServer[] = R"(
+import time
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+IFACE = 'org.freedesktop.Notifications'
+class Server(dbus.service.Object):
+    shown = 0
+    closed = 0
+    @dbus.service.method(IFACE, out_signature='as')
+    def GetCapabilities(self):
+        return ['body']
+    @dbus.service.method(IFACE, out_signature='ssss')
+    def GetServerInformation(self):
+        return ('slow', 'test', '1', '1.2')
+    @dbus.service.method(IFACE, in_signature='susssasa{sv}i', out_signature='u')
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        time.sleep(0.15)
+        Server.shown += 1
+        return Server.shown
+    @dbus.service.method(IFACE, in_signature='u')
+    def CloseNotification(self, id):
+        Server.closed += 1
+    @dbus.service.method('org.helmark.Test', out_signature='uu')
+    def Counts(self):
+        return (Server.shown, Server.closed)
+bus = dbus.SessionBus()
+name = dbus.service.BusName(IFACE, bus)
+Server(bus, '/org/freedesktop/Notifications')
+GLib.MainLoop().run()
 )";
 
 template <typename T>
@@ -107,7 +142,7 @@ struct Delivered {
   json message;
 };
 
-enum class Server { kMock, kMockWithActions, kHung, kNone, kNoBus };
+enum class Server { kMock, kMockWithActions, kHung, kSlow, kNone, kNoBus };
 
 class DesktopNotificationsTest : public ::testing::Test {
  protected:
@@ -148,6 +183,9 @@ class DesktopNotificationsTest : public ::testing::Test {
         break;
       case Server::kHung:
         launch({kPython, "-c", kHungServer});
+        break;
+      case Server::kSlow:
+        launch({kPython, "-c", kSlowServer});
         break;
       case Server::kNone:
         return;
@@ -411,7 +449,6 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   ASSERT_EQ(args.size(), 8u);
   EXPECT_EQ(text(args[0]), kApplicationName);
   EXPECT_EQ(g_variant_get_uint32(args[1]), 0u);
-  EXPECT_EQ(text(args[2]), "");
   EXPECT_EQ(text(args[3]), c.options["title"].get<std::string>());
   EXPECT_EQ(text(args[4]), c.body);
   EXPECT_EQ(texts(args[5]), c.actions);
@@ -430,21 +467,21 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   g_autoptr(GVariant) resident = g_variant_lookup_value(hints, "resident", G_VARIANT_TYPE_BOOLEAN);
   EXPECT_EQ(resident && g_variant_get_boolean(resident), c.resident);
 
-  g_autoptr(GVariant) image = g_variant_lookup_value(hints, "image-data", G_VARIANT_TYPE("(iiibiiay)"));
-  ASSERT_TRUE(image) << "no image-data hint of type (iiibiiay)";
-  gint32 width = 0, height = 0, rowstride = 0, bits = 0, channels = 0;
-  gboolean alpha = FALSE;
-  g_autoptr(GVariant) pixels = nullptr;
-  g_variant_get(image, "(iiibii@ay)", &width, &height, &rowstride, &alpha, &bits, &channels, &pixels);
-  EXPECT_EQ(width, 32);
-  EXPECT_EQ(height, 32);
-  EXPECT_EQ(rowstride, 128);
-  EXPECT_TRUE(alpha);
-  EXPECT_EQ(bits, 8);
-  EXPECT_EQ(channels, 4);
-  gsize size = 0;
-  const auto* data = static_cast<const std::uint8_t*>(g_variant_get_fixed_array(pixels, &size, 1));
-  EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), icon_);
+  // The icon is named by a PNG file, not sent as pixels with every call.
+  g_autoptr(GVariant) image = g_variant_lookup_value(hints, "image-data", nullptr);
+  EXPECT_FALSE(image) << "the icon's pixels travel with the call";
+  const std::string iconUri = text(args[2]);
+  g_autofree gchar* iconPath = g_filename_from_uri(iconUri.c_str(), nullptr, nullptr);
+  ASSERT_TRUE(iconPath) << "app_icon is not a file URI: " << iconUri;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(iconPath, &error);
+  ASSERT_TRUE(pixbuf) << (error ? error->message : "");
+  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 32);
+  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 32);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
+  ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 128);
+  const guint8* data = gdk_pixbuf_read_pixels(pixbuf);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 32 * 128), icon_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -472,6 +509,39 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
                    {}, false, false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A burst larger than a slow server can take within the call bound all at
+// once: every notification is shown and none is reported failed or withdrawn.
+TEST_F(DesktopNotificationsTest, BurstOnASlowServerIsShownWithoutFalseFailures) {
+  startServer(Server::kSlow);
+  constexpr int kBurst = 30;  // 4.5 s of the server's time, beyond the 3 s bound
+  std::vector<Answer> answers(kBurst);
+  for (int i = 0; i < kBurst; ++i) {
+    service().show({{"id", i + 1}, {"title", "新消息"}, {"body", "第 " + std::to_string(i + 1) + " 条"}},
+                   answers[static_cast<std::size_t>(i)].reply());
+  }
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& answer : answers) {
+      if (!answer.arrived()) return false;
+    }
+    return true;
+  }, 60s));
+  int failed = 0;
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.calls, 1);
+    if (!answer.result->ok) ++failed;
+  }
+  EXPECT_EQ(failed, 0) << "notifications reported failed";
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) counts = g_dbus_connection_call_sync(bus(), kServerName, kServerPath, "org.helmark.Test", "Counts",
+                                                           nullptr, G_VARIANT_TYPE("(uu)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+                                                           nullptr, &error);
+  ASSERT_TRUE(counts) << (error ? error->message : "");
+  guint32 shown = 0, closed = 0;
+  g_variant_get(counts, "(uu)", &shown, &closed);
+  EXPECT_EQ(shown, static_cast<guint32>(kBurst));
+  EXPECT_EQ(closed, 0u) << "notifications withdrawn as late";
+}
 
 TEST_F(DesktopNotificationsTest, NoServerAnswersShowWithAnError) {
   startServer(Server::kNone);

@@ -1,9 +1,11 @@
 #include "platform/gtk/desktop_notifications.hpp"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <list>
 #include <map>
@@ -83,6 +85,30 @@ bool isValidText(const std::string& text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
 }
 
+// The window icon as a PNG file in the user's runtime directory, so that
+// each Notify names it instead of carrying its pixels. Empty when it cannot
+// be written; the caller then sends the pixels.
+std::string writeIconFile(const WindowIcon& icon) {
+  constexpr int kSize = WindowIcon::kSize;
+  if (icon.rgba.size() != std::size_t{kSize} * kSize * 4) return {};
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize,
+                                                          kSize * 4, nullptr, nullptr);
+  g_autofree gchar* png = nullptr;
+  gsize pngSize = 0;
+  g_autoptr(GError) error = nullptr;
+  if (!gdk_pixbuf_save_to_buffer(pixbuf, &png, &pngSize, "png", &error, nullptr)) return {};
+  g_autofree gchar* folder = g_build_filename(g_get_user_runtime_dir(), APPLICATION_IDENTIFIER, nullptr);
+  g_autofree gchar* path = g_build_filename(folder, "notification-icon.png", nullptr);
+  if (g_mkdir_with_parents(folder, 0700) != 0 ||
+      !g_file_set_contents(path, png, static_cast<gssize>(pngSize), &error)) {
+    g_printerr("notification icon not written (%s); notifications carry its pixels\n",
+               error ? error->message : g_strerror(errno));
+    return {};
+  }
+  g_autofree gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+  return uri ? uri : std::string();
+}
+
 void answer(const CommandReply& reply, CommandResult result) noexcept {
   if (!reply) return;
   try {
@@ -125,13 +151,11 @@ struct DesktopNotifications::State {
   };
 
   State(std::string name, WindowIcon icon, ChannelSender sender)
-      : applicationName(std::move(name)), send(std::move(sender)), cancellable(g_cancellable_new()) {
-    constexpr std::size_t kIconBytes = std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4;
-    if (icon.rgba.size() == kIconBytes) iconPixels.reset(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  }
+      : applicationName(std::move(name)), send(std::move(sender)), windowIcon(icon), cancellable(g_cancellable_new()) {}
 
   ~State() {
     self.reset();  // pending callbacks see an expired owner from here on
+    waitingNotifications.clear();
     g_cancellable_cancel(cancellable.get());
     connectDeadline.reset();
     dropConnection();
@@ -139,7 +163,10 @@ struct DesktopNotifications::State {
 
   std::string applicationName;
   ChannelSender send;
-  BytesPtr iconPixels;  // null when the icon is not 32 x 32 RGBA
+  WindowIcon windowIcon;
+  bool iconPrepared = false;  // iconUri or iconPixels, on the first notification
+  std::string iconUri;        // file:// URI of the icon as a PNG
+  BytesPtr iconPixels;        // its pixels, only when the file cannot be written
   std::shared_ptr<State*> self = std::make_shared<State*>(this);
   GObjectPtr<GCancellable> cancellable;
 
@@ -328,6 +355,15 @@ struct DesktopNotifications::State {
 
   void show(NotificationRequest&& request, CommandReply reply);
 
+  void prepareIcon() {
+    if (std::exchange(iconPrepared, true)) return;
+    iconUri = writeIconFile(windowIcon);
+    constexpr std::size_t kIconBytes = std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4;
+    if (iconUri.empty() && windowIcon.rgba.size() == kIconBytes) {
+      iconPixels.reset(g_bytes_new(windowIcon.rgba.data(), windowIcon.rgba.size()));
+    }
+  }
+
   GVariant* notifyParameters(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities) {
     g_autoptr(GVariantBuilder) actions = g_variant_builder_new(G_VARIANT_TYPE_STRING_ARRAY);
     const bool hasActions =
@@ -337,6 +373,7 @@ struct DesktopNotifications::State {
       g_variant_builder_add(actions, "s", kDefaultActionLabel);
     }
     g_autoptr(GVariantBuilder) hints = g_variant_builder_new(G_VARIANT_TYPE_VARDICT);
+    prepareIcon();
     if (iconPixels) {
       constexpr int kSize = WindowIcon::kSize;
       GVariant* pixels = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, iconPixels.get(), TRUE);
@@ -348,7 +385,7 @@ struct DesktopNotifications::State {
     if (request.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
     g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(APPLICATION_IDENTIFIER));
     const std::string body = notificationBodyText(request.body, serverCapabilities);
-    return g_variant_new("(susss@as@a{sv}i)", applicationName.c_str(), guint32{0}, "", request.title.c_str(),
+    return g_variant_new("(susss@as@a{sv}i)", applicationName.c_str(), guint32{0}, iconUri.c_str(), request.title.c_str(),
                          body.c_str(), g_variant_builder_end(actions), g_variant_builder_end(hints), gint32{-1});
   }
 
@@ -357,16 +394,82 @@ struct DesktopNotifications::State {
   // failed, so that notification is withdrawn at once rather than left up
   // with a click that could not be served. The call itself waits longer, so
   // that a late answer still arrives with the notification's id.
+  //
+  // Only kNotifyCallsInFlight calls go out at once and the bound runs from
+  // when a call is sent: a burst waits here instead of in the server's queue,
+  // where every call's bound would run down together and notifications the
+  // server then showed would be reported failed. One that waits here longer
+  // than kCallTimeoutMs * 10 (a hung server holds every slot) was never sent
+  // and is reported failed.
   using NotifyDone = std::function<void(State&, std::optional<guint32> serverId, const std::string& error)>;
 
-  void notify(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities, NotifyDone done) {
+  struct WaitingNotification {
+    std::shared_ptr<const NotificationRequest> request;
+    std::vector<std::string> capabilities;
+    NotifyDone done;
+    gint64 queuedAt;
+  };
+  std::deque<WaitingNotification> waitingNotifications;
+  int notifyCallsInFlight = 0;
+  SourceId queueDeadline;
+
+  void notify(std::shared_ptr<const NotificationRequest> request, const std::vector<std::string>& serverCapabilities,
+              NotifyDone done) {
+    if (waitingNotifications.size() >= kWaitingNotificationsLimit) {
+      done(*this, std::nullopt, "failed to show notification: too many notifications waiting");
+      return;
+    }
+    waitingNotifications.push_back({std::move(request), serverCapabilities, std::move(done), g_get_monotonic_time()});
+    sendWaitingNotifications();
+  }
+
+  void sendWaitingNotifications() {
+    failStaleWaitingNotifications();
+    while (notifyCallsInFlight < kNotifyCallsInFlight && !waitingNotifications.empty()) {
+      WaitingNotification next = std::move(waitingNotifications.front());
+      waitingNotifications.pop_front();
+      if (!connection) {
+        next.done(*this, std::nullopt, "failed to show notification: session bus unavailable");
+        continue;
+      }
+      sendNotify(next);
+    }
+    if (waitingNotifications.empty()) {
+      queueDeadline.reset();
+    } else {
+      queueDeadline.reset(g_timeout_add_full(
+          G_PRIORITY_DEFAULT, kCallTimeoutMs,
+          [](gpointer data) -> gboolean {
+            if (auto owner = static_cast<Owner*>(data)->lock()) {
+              (*owner)->queueDeadline.forget();
+              (*owner)->sendWaitingNotifications();
+            }
+            return G_SOURCE_REMOVE;
+          },
+          new Owner(self), [](gpointer data) { delete static_cast<Owner*>(data); }));
+    }
+  }
+
+  void failStaleWaitingNotifications() {
+    const gint64 oldest = g_get_monotonic_time() - gint64{kCallTimeoutMs} * 10 * 1000;
+    Owner owner = self;
+    while (!waitingNotifications.empty() && waitingNotifications.front().queuedAt <= oldest) {
+      WaitingNotification stale = std::move(waitingNotifications.front());
+      waitingNotifications.pop_front();
+      stale.done(*this, std::nullopt, "failed to show notification: the notification server is not answering");
+      if (owner.expired()) return;
+    }
+  }
+
+  void sendNotify(WaitingNotification& waiting) {
     struct Outcome {
       Owner owner;
       NotifyDone done;
       bool answered = false;
       guint deadline = 0;
     };
-    auto outcome = std::make_shared<Outcome>(Outcome{self, std::move(done)});
+    auto outcome = std::make_shared<Outcome>(Outcome{self, std::move(waiting.done)});
+    ++notifyCallsInFlight;
     outcome->deadline = g_timeout_add_full(
         G_PRIORITY_DEFAULT, kCallTimeoutMs,
         [](gpointer data) -> gboolean {
@@ -376,12 +479,17 @@ struct DesktopNotifications::State {
           outcome->answered = true;
           auto owner = outcome->owner.lock();
           if (!owner) return G_SOURCE_REMOVE;
+          State& state = **owner;
           g_printerr("notification not shown within %d ms; reported as failed\n", kCallTimeoutMs);
-          outcome->done(**owner, std::nullopt, "failed to show notification: timed out");
+          // The slot is free again: a hung server does not hold the queue for the
+          // whole late-answer wait.
+          --state.notifyCallsInFlight;
+          outcome->done(state, std::nullopt, "failed to show notification: timed out");
+          state.sendWaitingNotifications();
           return G_SOURCE_REMOVE;
         },
         new std::shared_ptr<Outcome>(outcome), [](gpointer data) { delete static_cast<std::shared_ptr<Outcome>*>(data); });
-    call(connection.get(), "Notify", notifyParameters(request, serverCapabilities), "(u)",
+    call(connection.get(), "Notify", notifyParameters(*waiting.request, waiting.capabilities), "(u)",
          [outcome](State& state, GVariant* result, const GError* error) {
            if (outcome->deadline) g_source_remove(std::exchange(outcome->deadline, 0));
            guint32 serverId = 0;
@@ -391,8 +499,11 @@ struct DesktopNotifications::State {
              return;
            }
            outcome->answered = true;
+           --state.notifyCallsInFlight;
+           Owner owner = state.self;
            if (result) outcome->done(state, serverId, {});
            else outcome->done(state, std::nullopt, "failed to show notification: " + errorText(error));
+           if (!owner.expired()) state.sendWaitingNotifications();
          },
          kLateAnswerTimeoutMs);
   }
@@ -521,8 +632,8 @@ void DesktopNotifications::State::show(NotificationRequest&& request, CommandRep
         answer(reply, CommandResult::failure(capabilities ? "session bus unavailable" : error));
         return;
       }
-      state.notify(*shared, *capabilities, [shared, reply](State& state, std::optional<guint32> serverId,
-                                                           const std::string& error) {
+      state.notify(shared, *capabilities, [shared, reply](State& state, std::optional<guint32> serverId,
+                                                          const std::string& error) {
         if (!serverId) {
           answer(reply, CommandResult::failure(error));
           return;

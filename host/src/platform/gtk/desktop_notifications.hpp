@@ -14,9 +14,11 @@ namespace helmark::gtk {
 // The host's notification service on the freedesktop notification interface
 // (org.freedesktop.Notifications on the session bus), spoken with GDBus.
 //
-// Every bus operation is asynchronous and every answer to the page bounded
-// (kCallTimeoutMs): a missing, hung or slow notification server never blocks
-// the main loop. A notification that the server shows only after the page was
+// Every bus operation is asynchronous and every answer to the page bounded:
+// a call has kCallTimeoutMs from when it is sent, and a burst waits its turn
+// in the service (kNotifyCallsInFlight), at most ten times that bound. A
+// missing, hung or slow notification server never blocks the main loop. A
+// notification that the server shows only after the page was
 // told it failed is withdrawn (CloseNotification). All replies run
 // on the main context, at most once each; argument errors are answered before
 // the call returns. Replies still outstanding when the object is destroyed are
@@ -36,6 +38,10 @@ class DesktopNotifications {
   // How long a Notify call still waits for a late answer, to withdraw the
   // notification that it shows after the page was told it failed.
   static constexpr int kLateAnswerTimeoutMs = 120000;
+  // Notify calls sent at once; the rest wait in order, up to
+  // kWaitingNotificationsLimit (more are refused at once).
+  static constexpr int kNotifyCallsInFlight = 8;
+  static constexpr std::size_t kWaitingNotificationsLimit = 2000;
   // How many shown notifications are remembered for their click events.
   static constexpr std::size_t kRememberedNotifications = 500;
 

@@ -13,6 +13,7 @@
 #include "platform/gtk/browsing_features.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
+#include "platform/gtk/rendering_mode.hpp"
 #include "platform/gtk/web_process_sandbox.hpp"
 
 namespace helmark::gtk {
@@ -141,6 +142,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  chooseRenderingMode(settings);
 
   guardTopLevelNavigation(view, *context.assets);
   guardDownloadsAndPrinting(view, webContext, context);
