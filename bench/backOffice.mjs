@@ -31,10 +31,10 @@ function appScript() {
         servicePaused: false, isActive: true, imConnected: true } }, '*');
     }
     new EventSource('/events').addEventListener('burst', (e) => {
-      const count = Number(e.data);
+      const { count, tag } = JSON.parse(e.data);
       for (let i = 0; i < count; i++) {
-        parent.postMessage({ type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '新消息 ' + i, body: '访客消息 ' + i,
-          notificationId: 'bench-' + Date.now() + '-' + i } }, '*');
+        parent.postMessage({ type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: tag + ' 新消息 ' + i, body: '访客消息 ' + i,
+          notificationId: tag + '-' + i, ticketId: tag + '-' + i } }, '*');
       }
     });
     requestAnimationFrame(() => requestAnimationFrame(() => beacon('loaded')));
@@ -64,6 +64,11 @@ export async function startBenchBackOffice({ cert, key, port }) {
       for (const listener of listeners) listener({ event: url.searchParams.get('e'), key: url.searchParams.get('k'), at });
       response.writeHead(204).end();
       return;
+    }
+    if (url.pathname === '/tickets') {
+      // A click on a notification opened its ticket.
+      const at = performance.now();
+      for (const listener of listeners) listener({ event: 'ticket', key: url.searchParams.get('ticket_id'), at });
     }
     if (url.pathname === '/events') {
       response.writeHead(200, { 'content-type': 'text/event-stream', 'cache-control': 'no-store' });
@@ -95,8 +100,9 @@ export async function startBenchBackOffice({ cert, key, port }) {
         listeners.add(listener);
       });
     },
-    burst(count) {
-      for (const stream of streams) stream.write(`event: burst\ndata: ${count}\n\n`);
+    // `count` notification messages titled "TAG 新消息 i" for the ticket "TAG-i".
+    burst(count, tag) {
+      for (const stream of streams) stream.write(`event: burst\ndata: ${JSON.stringify({ count, tag })}\n\n`);
     },
     async close() {
       for (const stream of streams) stream.end();

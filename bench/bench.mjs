@@ -145,6 +145,8 @@ async function keyLatency(backOffice, windowId, key) {
   return (await arrival) - sent;
 }
 
+let burstRounds = 0;
+
 async function runOnce(name, backOffice, { measure }) {
   const profile = mkdtempSync(path.join(tmpdir(), `bench-${name}-`));
   const spec = contenders[name](profile);
@@ -154,7 +156,12 @@ async function runOnce(name, backOffice, { measure }) {
   for (const warm of [true, false]) {
     const loaded = backOffice.next((b) => b.event === 'loaded', 60000);
     const started = performance.now();
-    const child = spawn(spec.command, spec.args, { env: childEnv, stdio: ['ignore', 'ignore', process.env.BENCH_VERBOSE ? 'inherit' : 'ignore'] });
+    const child = spawn(spec.command, spec.args, { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => {
+      stderr += chunk;
+      if (process.env.BENCH_VERBOSE) process.stderr.write(chunk);
+    });
     await loaded;
     result.startMs = performance.now() - started;
     const windowId = await waitFor(() => windowOf(spec.title));
@@ -176,14 +183,13 @@ async function runOnce(name, backOffice, { measure }) {
       for (const key of 'abcde') idleKeys.push(await keyLatency(backOffice, windowId, key));
       result.keyIdleMs = median(idleKeys);
       if (name === 'ours') {
-        const before = NOTIFY_LOG && existsSync(NOTIFY_LOG) ? notifyCount() : 0;
-        backOffice.burst(50);
+        const round = burstRounds++;
+        backOffice.burst(50, `k${round}`);
         await sleep(50);
         result.keyBurstMs = await keyLatency(backOffice, windowId, 'f');
-        const burstStart = performance.now();
         if (NOTIFY_LOG) {
-          await waitFor(() => notifyCount() >= before + 50, 120000).catch(() => null);
-          result.burst50 = { shown: notifyCount() - before, ms: performance.now() - burstStart };
+          result.burst50 = await notificationBurst(backOffice, 50, `a${round}`, () => stderr, { clickEvery: 1 });
+          result.burst1000 = await notificationBurst(backOffice, 1000, `b${round}`, () => stderr, { clickEvery: 50 });
         }
       }
     }
@@ -204,8 +210,48 @@ async function runOnce(name, backOffice, { measure }) {
   return result;
 }
 
-function notifyCount() {
-  return readFileSync(NOTIFY_LOG, 'utf8').split('\n').filter((line) => / Notify /.test(line)).length;
+function notifyLines() {
+  return readFileSync(NOTIFY_LOG, 'utf8').split('\n').filter((line) => / Notify /.test(line));
+}
+
+const count = (text, pattern) => (text.match(pattern) ?? []).length;
+
+// A burst of `size` notification messages from the back office: the time to
+// the last Notify at the server, how many never reached it, how many the host
+// reported failed to the shell (each is logged) although the server showed
+// them, and how many of the clicked ones (every `clickEvery`-th, the last
+// included) opened their ticket in the back office.
+async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) {
+  const failedBefore = count(stderr(), /reported as failed/g);
+  const started = performance.now();
+  backOffice.burst(size, tag);
+  const ours = () => notifyLines().map((line, index) => ({ line, serverId: index + 1 })).filter((n) => n.line.includes(`"${tag} `));
+  let seen = 0;
+  let lastAt = started;
+  const quietFor = 5000;
+  await waitFor(() => {
+    const now = ours().length;
+    if (now !== seen) {
+      seen = now;
+      lastAt = performance.now();
+    }
+    return now >= size || performance.now() - lastAt > quietFor;
+  }, 180000).catch(() => null);
+  const shown = ours();
+  const result = { size, shown: shown.length, lost: size - shown.length, lastNotifyMs: lastAt - started,
+    reportedFailed: count(stderr(), /reported as failed/g) - failedBefore, clicked: 0, clicksDelivered: 0 };
+  const picked = shown.filter((_, i) => i % clickEvery === clickEvery - 1 || i === shown.length - 1);
+  for (const { line, serverId } of picked) {
+    const index = new RegExp(`"${tag} 新消息 (\\d+)"`).exec(line)?.[1];
+    if (index === undefined) continue;
+    const opened = backOffice.next((b) => b.event === 'ticket' && b.key === `${tag}-${index}`, 10000).then(() => true, () => false);
+    execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications', '--object-path', '/org/freedesktop/Notifications',
+      '--method', 'org.freedesktop.DBus.Mock.EmitSignal', 'org.freedesktop.Notifications', 'ActionInvoked', 'us',
+      `[<uint32 ${serverId}>, <'default'>]`], { stdio: 'ignore' });
+    result.clicked += 1;
+    if (await opened) result.clicksDelivered += 1;
+  }
+  return result;
 }
 
 function median(values) {
@@ -233,7 +279,7 @@ async function main() {
       for (const name of order) {
         const result = await runOnce(name, backOffice, { measure: true });
         runs[name].push(result);
-        console.log(`round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, idleByProcess: result.idle?.perProcess })}`);
+        console.log(`round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, burst1000: result.burst1000, idleByProcess: result.idle?.perProcess })}`);
       }
     }
   } finally {
@@ -260,8 +306,13 @@ async function main() {
     if (names.includes('floor')) cells.push(ratio(s.ours, s.floor));
     console.log(`| ${cells.join(' | ')} |`);
   }
-  const bursts = runs.ours?.map((r) => r.burst50).filter(Boolean) ?? [];
-  if (bursts.length) console.log(`\nburst of 50 notification messages (ours): ${bursts.map((b) => `${b.shown} shown in ${Math.round(b.ms)} ms`).join('; ')}`);
+  for (const size of [50, 1000]) {
+    const bursts = runs.ours?.map((r) => r[`burst${size}`]).filter(Boolean) ?? [];
+    if (!bursts.length) continue;
+    console.log(`\nburst of ${size} notification messages (ours), per round: ` + bursts.map((b) =>
+      `last Notify after ${Math.round(b.lastNotifyMs)} ms, ${b.lost} lost, ${b.reportedFailed} reported failed, ` +
+      `${b.clicksDelivered} of ${b.clicked} clicks delivered`).join('; '));
+  }
 }
 
 main().catch((error) => {
