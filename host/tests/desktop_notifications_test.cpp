@@ -385,7 +385,7 @@ TEST_F(DesktopNotificationsTest, HungServerIsAnsweredWhileTheLoopRuns) {
   EXPECT_GT(shown.ticksAtAnswer, 0);
 }
 
-TEST_F(DesktopNotificationsTest, DestroyedServiceDropsOutstandingAnswersAndReleasesTheBus) {
+TEST_F(DesktopNotificationsTest, DestroyedServiceAnswersOutstandingRepliesAndReleasesTheBus) {
   // Connect first (no server yet answers at once), so that the calls below
   // are in flight on the bus when the service goes away.
   Answer warmUp;
@@ -411,12 +411,44 @@ TEST_F(DesktopNotificationsTest, DestroyedServiceDropsOutstandingAnswersAndRelea
   }, finalized);
   bus_.reset();
   service_.reset();
-  // Once the cancelled calls have unwound, nothing holds the connection.
+  // No page promise stays pending: each is answered, once, as the service goes.
+  for (const Answer* answer : {&query, &shown}) {
+    ASSERT_EQ(answer->calls, 1);
+    EXPECT_FALSE(answer->result->ok);
+    EXPECT_EQ(answer->result->error, "notification service closed");
+  }
+  // Once the cancelled calls have unwound, nothing holds the connection, and
+  // nothing answers again.
   const bool released = waitFor([&] { return finalized->done.load(); });
   if (released) delete finalized;
   EXPECT_TRUE(released);
-  EXPECT_EQ(query.calls, 0);
-  EXPECT_EQ(shown.calls, 0);
+  EXPECT_EQ(query.calls, 1);
+  EXPECT_EQ(shown.calls, 1);
+}
+
+TEST_F(DesktopNotificationsTest, ServiceDestroyedWhileConnectingAnswersEveryReply) {
+  startServer(Server::kMock);
+  Answer query;
+  Answer request;
+  Answer shown;
+  service().queryPermission(query.reply());
+  service().requestPermission(request.reply());
+  service().show({{"title", "t"}}, shown.reply());
+  service().show({{"title", 5}}, shown.reply());  // refused at once, before the service goes
+  ASSERT_EQ(shown.calls, 1);
+  ASSERT_FALSE(query.arrived() || request.arrived());
+  service_.reset();
+  for (const Answer* answer : {&query, &request}) {
+    ASSERT_EQ(answer->calls, 1);
+    EXPECT_FALSE(answer->result->ok);
+    EXPECT_EQ(answer->result->error, "notification service closed");
+  }
+  EXPECT_EQ(shown.calls, 2);
+  EXPECT_EQ(shown.result->error, "notification service closed");
+  // The bus's late answers reach nobody.
+  Ticker ticker(10);
+  ASSERT_TRUE(waitFor([&] { return ticker.ticks() >= 20; }));
+  EXPECT_EQ(query.calls + request.calls + shown.calls, 4);
 }
 
 // ---------------------------------------------------------------------------

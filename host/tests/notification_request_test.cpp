@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 using namespace helmark;
+using nlohmann::json;
 
 namespace {
 
@@ -27,6 +33,109 @@ TEST(NotificationBodyText, EscapesMarkupForServersThatRenderIt) {
       {"nothing to escape", {"body-markup"}, "你好", "你好"},
   };
   for (const auto& c : cases) EXPECT_EQ(notificationBodyText(c.body, c.capabilities), c.expected) << c.name;
+}
+
+struct RequestCase {
+  const char* name;
+  json options;
+  std::optional<NotificationRequest> expected;
+};
+
+TEST(ReadNotificationRequest, TakesTheRecordOrRefusesIt) {
+  const auto request = [](std::string title, std::string body, bool silent, bool resident, json id, json extra) {
+    return std::optional<NotificationRequest>(
+        NotificationRequest{std::move(title), std::move(body), silent, resident, std::move(id), std::move(extra)});
+  };
+  const RequestCase cases[] = {
+      {"full record",
+       {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", true}, {"extra", {{"url", "/t"}}}},
+       request("新消息", "你好", true, false, 7, {{"url", "/t"}})},
+      {"a title alone: no body, null id, empty extra", {{"title", "t"}}, request("t", "", false, false, nullptr, json::object())},
+      {"autoCancel false keeps it up", {{"title", "t"}, {"autoCancel", false}}, request("t", "", false, true, nullptr, json::object())},
+      {"flags that are not booleans are ignored",
+       {{"title", "t"}, {"autoCancel", "no"}, {"silent", 1}}, request("t", "", false, false, nullptr, json::object())},
+      {"a body that is not text is ignored", {{"title", "t"}, {"body", 5}}, request("t", "", false, false, nullptr, json::object())},
+      {"unknown fields are ignored", {{"title", "t"}, {"tag", "x"}, {"icon", "i"}}, request("t", "", false, false, nullptr, json::object())},
+      {"id and extra of any kind are carried", {{"title", "t"}, {"id", "abc"}, {"extra", json::array({1})}},
+       request("t", "", false, false, "abc", json::array({1}))},
+      {"null", json(), std::nullopt},
+      {"array", json::array({"title"}), std::nullopt},
+      {"text", json("title"), std::nullopt},
+      {"empty record", json::object(), std::nullopt},
+      {"numeric title", {{"title", 5}}, std::nullopt},
+      {"null title", {{"title", nullptr}}, std::nullopt},
+      {"title not UTF-8", {{"title", std::string("\xff\xfe")}}, std::nullopt},
+      {"body not UTF-8", {{"title", "t"}, {"body", std::string("a\xc3")}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = readNotificationRequest(c.options);
+    ASSERT_EQ(read.has_value(), c.expected.has_value()) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(read->title, c.expected->title) << c.name;
+    EXPECT_EQ(read->body, c.expected->body) << c.name;
+    EXPECT_EQ(read->silent, c.expected->silent) << c.name;
+    EXPECT_EQ(read->resident, c.expected->resident) << c.name;
+    EXPECT_EQ(read->id, c.expected->id) << c.name;
+    EXPECT_EQ(read->extra, c.expected->extra) << c.name;
+  }
+}
+
+struct ListenCase {
+  const char* name;
+  json args;
+  std::optional<long long> expected;
+};
+
+TEST(ReadListenHandler, TakesTheChannelOfTheActionEventOnly) {
+  const ListenCase cases[] = {
+      {"a channel", {{"event", "actionPerformed"}, {"handler", 4}}, 4},
+      {"channel zero", {{"event", "actionPerformed"}, {"handler", 0}}, 0},
+      {"the largest channel", {{"event", "actionPerformed"}, {"handler", std::uint64_t{9223372036854775807ULL}}},
+       9223372036854775807LL},
+      {"null", json(), std::nullopt},
+      {"empty record", json::object(), std::nullopt},
+      {"no handler", {{"event", "actionPerformed"}}, std::nullopt},
+      {"other event", {{"event", "actionperformed"}, {"handler", 1}}, std::nullopt},
+      {"numeric event", {{"event", 5}, {"handler", 1}}, std::nullopt},
+      {"negative handler", {{"event", "actionPerformed"}, {"handler", -1}}, std::nullopt},
+      {"fractional handler", {{"event", "actionPerformed"}, {"handler", 1.5}}, std::nullopt},
+      {"text handler", {{"event", "actionPerformed"}, {"handler", "1"}}, std::nullopt},
+      {"handler too large", {{"event", "actionPerformed"}, {"handler", std::uint64_t{1} << 63}}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readListenHandler(c.args), c.expected) << c.name;
+}
+
+struct ContentCase {
+  const char* name;
+  NotificationRequest request;
+  std::vector<std::string> capabilities;
+  std::vector<std::string> actions;
+  std::string body;
+  bool suppressSound;
+  bool resident;
+};
+
+TEST(NotifyContentFor, PutsTheRecordIntoTheCall) {
+  const ContentCase cases[] = {
+      {"a click where the server has actions", {"新消息", "你好", false, false, 7, {}}, {"body", "actions"},
+       {"default", "打开"}, "你好", false, false},
+      {"no click without actions", {"新消息", "你好", false, false, 7, {}}, {"body", "body-markup"}, {}, "你好", false, false},
+      {"silent and resident", {"A", "", true, true, nullptr, {}}, {"actions"}, {"default", "打开"}, "", true, true},
+      {"the body escaped for a markup server", {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}}, {"body-markup"},
+       {}, "&lt;i&gt;x&lt;/i&gt; &amp; y", false, false},
+      {"the body as it is for a plain server", {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}}, {"body"}, {},
+       "<i>x</i> & y", false, false},
+  };
+  for (const auto& c : cases) {
+    const NotifyContent content = notifyContentFor(c.request, c.capabilities);
+    EXPECT_EQ(content.title, c.request.title) << c.name;  // plain text on every server
+    EXPECT_EQ(content.body, c.body) << c.name;
+    EXPECT_EQ(content.actions, c.actions) << c.name;
+    EXPECT_EQ(content.urgency, 1) << c.name;
+    EXPECT_EQ(content.suppressSound, c.suppressSound) << c.name;
+    EXPECT_EQ(content.resident, c.resident) << c.name;
+    EXPECT_EQ(content.desktopEntry, "com.veltrix.helmark.desktop") << c.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/product_identity.hpp"
+
 namespace helmark {
 namespace {
 
@@ -65,6 +67,20 @@ std::string notificationBodyText(std::string_view body, const std::vector<std::s
   if (!rendersMarkup) return std::string(body);
   g_autofree char* escaped = g_markup_escape_text(body.data(), static_cast<gssize>(body.size()));
   return escaped;
+}
+
+NotifyContent notifyContentFor(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities) {
+  NotifyContent content;
+  content.title = request.title;
+  content.body = notificationBodyText(request.body, serverCapabilities);
+  // A click can only be offered where the server shows actions.
+  if (std::find(serverCapabilities.begin(), serverCapabilities.end(), "actions") != serverCapabilities.end()) {
+    content.actions = {kDefaultNotificationAction, kDefaultNotificationActionLabel};
+  }
+  content.suppressSound = request.silent;
+  content.resident = request.resident;
+  content.desktopEntry = APPLICATION_IDENTIFIER;
+  return content;
 }
 
 }  // namespace helmark

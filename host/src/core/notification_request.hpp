@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ struct NotificationRequest {
   nlohmann::json extra;
 };
 
+// The action a click on a notification invokes, and its label.
+inline constexpr char kDefaultNotificationAction[] = "default";
+inline constexpr char kDefaultNotificationActionLabel[] = "打开";
+
 // options: {title, body, id, extra, autoCancel, silent, ...}; nullopt when the
 // record has no title text or a text is not valid UTF-8.
 std::optional<NotificationRequest> readNotificationRequest(const nlohmann::json& options);
@@ -31,5 +36,19 @@ std::optional<long long> readListenHandler(const nlohmann::json& args);
 // plain text; a server that renders markup in bodies (and with it links and
 // images) gets them escaped, so nothing in them turns into a tag.
 std::string notificationBodyText(std::string_view body, const std::vector<std::string>& serverCapabilities);
+
+// What one Notify call carries besides the application's name and icon, as
+// plain data for the bus code to put into the call.
+struct NotifyContent {
+  std::string title;
+  std::string body;                  // as notificationBodyText gives it
+  std::vector<std::string> actions;  // action key, label, ...; none when the server has no actions
+  std::uint8_t urgency = 1;          // normal
+  bool suppressSound = false;
+  bool resident = false;
+  std::string desktopEntry;
+};
+
+NotifyContent notifyContentFor(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities);
 
 }  // namespace helmark

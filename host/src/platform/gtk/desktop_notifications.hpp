@@ -22,7 +22,8 @@ namespace helmark::gtk {
 // told it failed is withdrawn (CloseNotification). All replies run
 // on the main context, at most once each; argument errors are answered before
 // the call returns. Replies still outstanding when the object is destroyed are
-// dropped without being invoked, and nothing calls back into a destroyed object.
+// answered then with the error "notification service closed", and nothing
+// calls back into a destroyed object.
 //
 // Permission: the interface has none of its own. Here "granted" means that a
 // notification server answers GetServerInformation on the session bus within
@@ -68,7 +69,7 @@ class DesktopNotifications {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;  // pimpl; GDBus objects live here
+  std::unique_ptr<State> state_;  // the D-Bus conversation; GDBus objects live here
 };
 
 }  // namespace helmark::gtk
