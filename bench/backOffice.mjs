@@ -30,7 +30,9 @@ function appScript() {
       parent.postMessage({ type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: { staffId: 'bench', status: 'online',
         servicePaused: false, isActive: true, imConnected: true } }, '*');
     }
-    new EventSource('/events').addEventListener('burst', (e) => {
+    const events = new EventSource('/events');
+    events.addEventListener('open', () => beacon('stream'));
+    events.addEventListener('burst', (e) => {
       const { count, tag } = JSON.parse(e.data);
       for (let i = 0; i < count; i++) {
         parent.postMessage({ type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: tag + ' 新消息 ' + i, body: '访客消息 ' + i,

@@ -80,11 +80,23 @@ function readField(file, pattern) {
 function memory(pids) {
   let pss = 0;
   let rss = 0;
+  const pssByProcess = {};
   for (const pid of pids) {
-    pss += readField(`/proc/${pid}/smaps_rollup`, /^Pss:\s+(\d+)/m);
+    const own = readField(`/proc/${pid}/smaps_rollup`, /^Pss:\s+(\d+)/m);
+    pss += own;
     rss += readField(`/proc/${pid}/smaps_rollup`, /^Rss:\s+(\d+)/m);
+    const name = /^Name:\s+(.*)$/m.exec(readFileSyncSafe(`/proc/${pid}/status`))?.[1] ?? String(pid);
+    pssByProcess[name] = Math.round((pssByProcess[name] ?? 0) + own / 1024);
   }
-  return { pss: pss / 1024, rss: rss / 1024 };
+  return { pss: pss / 1024, rss: rss / 1024, pssByProcess };
+}
+
+function readFileSyncSafe(file) {
+  try {
+    return readFileSync(file, 'utf8');
+  } catch {
+    return '';
+  }
 }
 
 // CPU milliseconds and context switches per process.
@@ -241,7 +253,9 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
   const result = { size, shown: shown.length, lost: size - shown.length, lastNotifyMs: lastAt - started,
     reportedFailed: count(stderr(), /reported as failed/g) - failedBefore, clicked: 0, clicksDelivered: 0 };
   const picked = shown.filter((_, i) => i % clickEvery === clickEvery - 1 || i === shown.length - 1);
+  // Each click opens a ticket page anew; the next click or burst waits for its event stream.
   for (const { line, serverId } of picked) {
+    const streamOpen = backOffice.next((b) => b.event === 'stream', 30000).catch(() => null);
     const index = new RegExp(`"${tag} 新消息 (\\d+)"`).exec(line)?.[1];
     if (index === undefined) continue;
     const opened = backOffice.next((b) => b.event === 'ticket' && b.key === `${tag}-${index}`, 10000).then(() => true, () => false);
@@ -250,6 +264,7 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
       `[<uint32 ${serverId}>, <'default'>]`], { stdio: 'ignore' });
     result.clicked += 1;
     if (await opened) result.clicksDelivered += 1;
+    await streamOpen;
   }
   return result;
 }
@@ -279,7 +294,7 @@ async function main() {
       for (const name of order) {
         const result = await runOnce(name, backOffice, { measure: true });
         runs[name].push(result);
-        console.log(`round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, burst1000: result.burst1000, idleByProcess: result.idle?.perProcess })}`);
+        console.log(`round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, burst1000: result.burst1000, idleByProcess: result.idle?.perProcess, pssByProcess: result.afterLoad?.pssByProcess, closeMs: Math.round(result.closeMs) })}`);
       }
     }
   } finally {
