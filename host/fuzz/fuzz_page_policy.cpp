@@ -1,5 +1,4 @@
-// The policy rewrite of a page: any configured policy text and page text.
-// Input: the policy, a zero byte, the page text.
+// The policy rewrite of a page: any configured policy text.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,10 +7,7 @@
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto split = input.find('\0');
-  const std::string_view policy = input.substr(0, split);
-  const std::string_view page = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+  const std::string_view policy(reinterpret_cast<const char*>(data), size);
 
   static const helmark::EmbeddedAssetSet set = [] {
     helmark::EmbeddedAssetSet s;
@@ -20,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return s;
   }();
   for (std::string_view key : {"/index.html", "/other.html"}) {
-    const std::string header = helmark::applyPolicyToPage(set, policy, key, page);
+    const std::string header = helmark::applyPolicyToPage(set, policy, key);
     // The build's hashes always reach the page, in a script-src directive.
     FUZZ_CHECK(header.find("script-src") != std::string::npos);
     for (const auto& hash : set.scriptHashSources) FUZZ_CHECK(header.find(hash) != std::string::npos);

@@ -159,7 +159,7 @@ TEST(ApplyPolicyToPage, ScriptSourceRules) {
     EmbeddedAssetSet set;
     set.scriptHashSources = c.hashes;
     set.inlineScriptHashes["/page.html"] = c.inlineHashes;
-    auto directives = parsePolicy(applyPolicyToPage(set, c.policy, "/page.html", ""));
+    auto directives = parsePolicy(applyPolicyToPage(set, c.policy, "/page.html"));
     EXPECT_EQ(directives.count("script-src") == 1, c.scriptSrcPresent);
     if (c.scriptSrcPresent) {
       EXPECT_EQ(directives["script-src"], c.expectedScriptSrc);

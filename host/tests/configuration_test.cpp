@@ -62,6 +62,8 @@ TEST(ApplicationContext, CarriesPackageMetadata) {
   EXPECT_EQ(metadata.authors, "Veltrix");
   EXPECT_EQ(metadata.description, "琪羽SDK客服工作台桌面版");
   EXPECT_EQ(metadata.internalName, "helmark_desktop");
+  // The command-access tables travel with the context.
+  EXPECT_EQ(std::get<ApplicationContext>(built).capability, &shellCapability());
 }
 
 TEST(SemanticVersion, ParsesOnlyWellFormedVersions) {

@@ -19,6 +19,7 @@ std::variant<ApplicationContext, ContextError> buildApplicationContext(const Gen
   context.configuration = makeApplicationConfiguration(build.settings);
   context.assets = &build.assets;
   context.windowIcon = build.windowIcon;
+  context.capability = &shellCapability();
 
   auto version = SemanticVersion::parse(context.configuration.version);
   if (!version) return ContextError{"invalid version \"" + context.configuration.version + "\""};

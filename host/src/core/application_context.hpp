@@ -5,6 +5,7 @@
 
 #include "core/application_configuration.hpp"
 #include "core/generated_build.hpp"
+#include "core/shell_capability.hpp"
 
 namespace helmark {
 
@@ -15,6 +16,8 @@ struct ApplicationContext {
   BuildSettings settings;
   const EmbeddedAssetSet* assets = nullptr;
   WindowIcon windowIcon;
+  // The command-access tables the shell page is checked against.
+  const ShellCapability* capability = nullptr;
 };
 
 struct ContextError {

@@ -65,8 +65,7 @@ std::string decodeRequestPath(std::string_view path) {
   return validUtf8(bytes);
 }
 
-std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view policy, std::string_view pageKey,
-                              std::string_view /*pageText*/) {
+std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view policy, std::string_view pageKey) {
   // Directive name -> sources; the header's directive order follows this map.
   std::map<std::string, std::vector<std::string>> directives;
   std::size_t start = 0;
@@ -141,9 +140,7 @@ AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::opti
   if (auto bytes = brotliDecompress(file->compressed)) response.body = std::move(*bytes);
 
   if (endsWith(response.resolvedKey, ".html") && securityPolicy) {
-    std::string pageText = validUtf8(std::string_view(reinterpret_cast<const char*>(response.body.data()),
-                                                      response.body.size()));
-    response.contentSecurityPolicy = applyPolicyToPage(assets, *securityPolicy, response.resolvedKey, pageText);
+    response.contentSecurityPolicy = applyPolicyToPage(assets, *securityPolicy, response.resolvedKey);
   }
   return response;
 }

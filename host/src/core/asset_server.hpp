@@ -33,8 +33,9 @@ AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::opti
 
 // The policy header for one page: the configured policy with the build's
 // script hashes (and the page's inline-script hashes) added to "script-src".
-std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view policy, std::string_view pageKey,
-                              std::string_view pageText);
+// The page's inline-script hashes come from the build (`inlineScriptHashes`),
+// so the page's text itself is not needed here.
+std::string applyPolicyToPage(const EmbeddedAssetSet& assets, std::string_view policy, std::string_view pageKey);
 
 // Percent-decodes a request path; invalid UTF-8 becomes U+FFFD.
 std::string decodeRequestPath(std::string_view path);

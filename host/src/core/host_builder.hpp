@@ -5,10 +5,9 @@
 
 namespace helmark {
 
-// A host service as start-up registers it: its name and the page script that
-// presents it to the shell page. The platform layer supplies the commands.
+// A host service as start-up registers it: the page script that presents it
+// to the shell page. The platform layer supplies the commands.
 struct ServiceDefinition {
-  std::string name;
   std::string pageScript;
 };
 

@@ -5,12 +5,12 @@
 namespace helmark {
 
 ServiceDefinition notificationServiceDefinition() {
-  return {.name = "notification", .pageScript = std::string(page_scripts::notification_shim)};
+  return {.pageScript = std::string(page_scripts::notification_shim)};
 }
 
 // Link interception switched on.
 ServiceDefinition urlOpenerServiceDefinition() {
-  return {.name = "opener", .pageScript = std::string(page_scripts::link_interception)};
+  return {.pageScript = std::string(page_scripts::link_interception)};
 }
 
 }  // namespace helmark

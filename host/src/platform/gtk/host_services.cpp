@@ -13,11 +13,11 @@ namespace {
 // A new window asked for by page content (window.open, a link with target
 // "_blank") is never opened; its web address goes to the user's browser
 // under the URL opener's scope.
-void openInBrowserInstead(const char* uri) {
+void openInBrowserInstead(const ShellCapability& capability, const char* uri) {
   if (!uri) return;
   const std::string address = uri;
   if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
-  if (checkUrlOpenerScope(shellCapability(), address)) return;
+  if (checkUrlOpenerScope(capability, address)) return;
   launchDefaultHandler(address, [address](CommandResult result) {
     if (!result.ok) {
       g_printerr("cannot open %s: %s\n", textForLog(address).c_str(), textForLog(result.error).c_str());
@@ -28,18 +28,19 @@ void openInBrowserInstead(const char* uri) {
 constexpr char kFrameLoadFailedEvent[] = "helmark://frame-load-failed";
 constexpr char kNetworkEvent[] = "helmark://network";
 
-void refuseNewWindows(WebKitWebView* view) {
+void refuseNewWindows(WebKitWebView* view, const ShellCapability& capability) {
   connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy", [](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+      view, "decide-policy",
+      [&capability](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        openInBrowserInstead(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        openInBrowserInstead(capability, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         webkit_policy_decision_ignore(decision);
         return TRUE;
       });
   connectSignal<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(
-      view, "create", [](WebKitWebView*, WebKitNavigationAction* action) -> GtkWidget* {
-        openInBrowserInstead(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      view, "create", [&capability](WebKitWebView*, WebKitNavigationAction* action) -> GtkWidget* {
+        openInBrowserInstead(capability, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         return nullptr;
       });
 }
@@ -48,9 +49,9 @@ void refuseNewWindows(WebKitWebView* view) {
 
 HostServices::HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window,
                            WebKitWebView* view)
-    : router_(shellCapability()), windowControls_(window, GTK_WIDGET(view)) {
+    : router_(*context.capability), windowControls_(window, GTK_WIDGET(view)) {
   router_.addGroup("window", windowCommandHandler(windowControls_));
-  router_.addGroup("opener", urlOpenerCommandHandler(shellCapability(), launchDefaultHandler));
+  router_.addGroup("opener", urlOpenerCommandHandler(*context.capability, launchDefaultHandler));
   bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
   notifications_ = std::make_unique<DesktopNotifications>(
       context.configuration.productName, context.windowIcon,
@@ -68,7 +69,7 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   router_.addGroup("event", events_.commandHandler([this](long long channel, const nlohmann::json& message) {
     bridge_->sendToChannel(channel, message);
   }));
-  refuseNewWindows(view);
+  refuseNewWindows(view, *context.capability);
   // Channels belong to one document of the shell page.
   connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
     if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
