@@ -43,8 +43,10 @@ class DesktopNotifications {
   // kWaitingNotificationsLimit (more are refused at once).
   static constexpr int kNotifyCallsInFlight = 8;
   static constexpr std::size_t kWaitingNotificationsLimit = 2000;
-  // How many shown notifications are remembered for their click events.
-  static constexpr std::size_t kRememberedNotifications = 500;
+  // How many shown notifications are remembered for their click events:
+  // every one of a burst as large as the waiting limit, at a few hundred
+  // bytes each.
+  static constexpr std::size_t kRememberedNotifications = kWaitingNotificationsLimit;
 
   DesktopNotifications(std::string applicationName, WindowIcon icon, ChannelSender sendToChannel);
   ~DesktopNotifications();
