@@ -199,7 +199,7 @@ async function runOnce(name, backOffice, { measure }) {
         backOffice.burst(50, `k${round}`);
         await sleep(50);
         result.keyBurstMs = await keyLatency(backOffice, windowId, 'f');
-        if (NOTIFY_LOG) {
+        if (NOTIFY_LOG && process.env.BENCH_BURSTS !== '0') {
           result.burst50 = await notificationBurst(backOffice, 50, `a${round}`, () => stderr, { clickEvery: 1 });
           result.burst1000 = await notificationBurst(backOffice, 1000, `b${round}`, () => stderr, { clickEvery: 50 });
         }
