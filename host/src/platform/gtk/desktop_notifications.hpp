@@ -8,6 +8,7 @@
 
 #include "core/command_result.hpp"
 #include "core/embedded_asset_set.hpp"
+#include "core/notification_commands.hpp"
 
 namespace helmark::gtk {
 
@@ -30,7 +31,7 @@ namespace helmark::gtk {
 // the timeout; anything else (no bus, no server, an error, no answer in time)
 // means "denied" / false. The answer is asked for anew on every query, so it
 // tells the page the truth at the time of asking.
-class DesktopNotifications {
+class DesktopNotifications : public NotificationService {
  public:
   // Delivers one host-to-page message on a page channel.
   using ChannelSender = std::function<void(long long channel, const nlohmann::json& message)>;
@@ -49,23 +50,23 @@ class DesktopNotifications {
   static constexpr std::size_t kRememberedNotifications = kWaitingNotificationsLimit;
 
   DesktopNotifications(std::string applicationName, WindowIcon icon, ChannelSender sendToChannel);
-  ~DesktopNotifications();
+  ~DesktopNotifications() override;
   DesktopNotifications(const DesktopNotifications&) = delete;
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
-  void queryPermission(CommandReply reply);    // answers true or false (JSON bool)
-  void requestPermission(CommandReply reply);  // answers "granted" or "denied"
+  void queryPermission(CommandReply reply) override;    // answers true or false (JSON bool)
+  void requestPermission(CommandReply reply) override;  // answers "granted" or "denied"
   // options: the page's notification record {title, body, id, extra, autoCancel,
   // silent, ...}; answers null once the server has taken the notification, or
   // an error text.
-  void show(const nlohmann::json& options, CommandReply reply);
+  void show(const nlohmann::json& options, CommandReply reply) override;
   // A notification of the host's own, not the page's: a click on it (its
   // default action) runs `onClick` on the main loop and reaches no page
   // channel. `reply` answers as for show().
   void showFromHost(const std::string& title, const std::string& body, std::function<void()> onClick,
                     CommandReply reply);
   // args {event: "actionPerformed", handler: <channel id>}; answers null.
-  void listenActions(const nlohmann::json& args, CommandReply reply);
+  void listenActions(const nlohmann::json& args, CommandReply reply) override;
   // The shell page was (re)loaded: forget all channels.
   void resetChannels();
 

@@ -1,11 +1,14 @@
 #include "platform/gtk/host_services.hpp"
 
 #include "core/log_text.hpp"
+#include "core/notification_commands.hpp"
 #include "core/shell_capability.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/media_permissions.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/url_launcher.hpp"
+
+#include <utility>
 
 namespace helmark::gtk {
 namespace {
@@ -50,25 +53,11 @@ void refuseNewWindows(WebKitWebView* view, const ShellCapability& capability) {
 HostServices::HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window,
                            WebKitWebView* view)
     : router_(*context.capability), windowControls_(window, GTK_WIDGET(view)) {
-  router_.addGroup("window", windowCommandHandler(windowControls_));
-  router_.addGroup("opener", urlOpenerCommandHandler(*context.capability, launchDefaultHandler));
   bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
   notifications_ = std::make_unique<DesktopNotifications>(
       context.configuration.productName, context.windowIcon,
       [bridge = bridge_.get()](long long channel, const nlohmann::json& message) { bridge->sendToChannel(channel, message); });
-  router_.addGroup("notification", [this](const std::string& command, const nlohmann::json& args, CommandReply reply) {
-    if (command == "queryNotificationPermission") return notifications_->queryPermission(std::move(reply));
-    if (command == "requestNotificationPermission") return notifications_->requestPermission(std::move(reply));
-    if (command == "showNativeNotification") {
-      auto options = args.find("options");
-      return notifications_->show(options == args.end() ? nlohmann::json() : *options, std::move(reply));
-    }
-    if (command == "listen_notification_actions") return notifications_->listenActions(args, std::move(reply));
-    reply(CommandResult::failure(notFoundError("notification|" + command)));
-  });
-  router_.addGroup("event", events_.commandHandler([this](long long channel, const nlohmann::json& message) {
-    bridge_->sendToChannel(channel, message);
-  }));
+  addCommandGroups(*context.capability);
   refuseNewWindows(view, *context.capability);
   // Channels belong to one document of the shell page.
   connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
@@ -99,6 +88,20 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
         g_printerr("network %s\n", available ? "available" : "unavailable");
         hold(kNetworkEvent, {{"online", networkAvailable_}});
       });
+}
+
+// Every command group the page can reach, each with the handler that answers it.
+void HostServices::addCommandGroups(const ShellCapability& capability) {
+  auto sendToChannel = [this](long long channel, const nlohmann::json& message) {
+    bridge_->sendToChannel(channel, message);
+  };
+  std::pair<const char*, CommandRouter::GroupHandler> groups[] = {
+      {"window", windowCommandHandler(windowControls_)},
+      {"opener", urlOpenerCommandHandler(capability, launchDefaultHandler)},
+      {"notification", notificationCommandHandler(*notifications_)},
+      {"event", events_.commandHandler(sendToChannel)},
+  };
+  for (auto& [group, handler] : groups) router_.addGroup(group, std::move(handler));
 }
 
 HostServices::~HostServices() {

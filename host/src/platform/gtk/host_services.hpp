@@ -31,6 +31,8 @@ class HostServices {
   void hold(const std::string& event, nlohmann::json payload);
 
  private:
+  void addCommandGroups(const ShellCapability& capability);
+
   CommandRouter router_;
   HostEvents events_;
   GtkWindowControls windowControls_;
