@@ -93,14 +93,14 @@ struct SourceCase {
   const char* site;
 };
 
-TEST(DownloadSource, TrustedOriginsBlobAndDataOnly) {
+TEST(DownloadSource, TrustedOriginsAndTheirBlobsOnly) {
   const std::vector<SourceCase> cases = {
       {"https://admin.helmark.test/report?id=1", true, "admin.helmark.test"},
       {"https://helmark.test/a.txt", true, "helmark.test"},
       {"https://a.b.helmark.test:8443/x", true, "a.b.helmark.test:8443"},
       {"HTTPS://ADMIN.HELMARK.TEST/x", true, "admin.helmark.test"},
       {"blob:https://admin.helmark.test/6f1c0b2e-1c1a-4c55-9d37-0d3c1bd1b6a1", true, "admin.helmark.test"},
-      {"data:text/plain,hello", true, ""},
+      {"data:text/plain,hello", false, ""},
       {"http://admin.helmark.test/report", false, ""},
       {"https://evil.other.test/report", false, "evil.other.test"},
       {"https://helmark.test.other.test/x", false, "helmark.test.other.test"},

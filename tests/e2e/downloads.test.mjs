@@ -23,6 +23,10 @@ const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
 <button id="burst">burst</button>
 <button id="foreign">foreign</button>
 <button id="hostile">hostile</button>
+<a id="blob" download="导出.csv">blob</a>
+<a id="data" download="data.txt" href="data:text/plain;base64,aGVsbG8gZGF0YQ==">data</a>
+<button id="detached">detached</button>
+<button id="spare">spare</button>
 <iframe id="nested" src="https://evil.other.test/frame" width="60" height="20"></iframe>
 <script>
   const hiddenFrame = (src) => {
@@ -36,6 +40,16 @@ const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
   };
   document.getElementById('foreign').onclick = () => {
     document.getElementById('nested').src = 'https://evil.other.test/file?name=evil.txt';
+  };
+  document.getElementById('blob').href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));
+  // The usual way to save a blob: a link outside the document, clicked by
+  // script, its address revoked at once.
+  document.getElementById('detached').onclick = () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob(['from a link outside the document']));
+    link.download = '../../.detached.txt';
+    link.click();
+    URL.revokeObjectURL(link.href);
   };
   document.getElementById('hostile').onclick = () => {
     for (const name of window.hostileNames || []) hiddenFrame('/file?name=' + encodeURIComponent(name));
@@ -261,6 +275,54 @@ describe('after a click in the back office', () => {
     await realClick('#report');
     await waitFor('report (3).txt', () => files().includes('report (3).txt'));
     assert.equal(files().some((name) => name.startsWith('evil')), false);
+  });
+});
+
+describe('blob and data links in the back office', () => {
+  test('a blob link, a blob link made and clicked by script, and a data link are saved under safe names', async () => {
+    await realClick('#blob');
+    await waitFor('the blob download', () => files().includes('导出.csv'));
+    assert.equal(content('导出.csv'), 'a,b\n1,2\n');
+    await realClick('#detached');
+    await waitFor('the detached link\'s download', () => files().includes('detached.txt'));
+    assert.equal(content('detached.txt'), 'from a link outside the document');
+    await realClick('#data');
+    await waitFor('the data download', () => files().includes('data.txt'));
+    assert.equal(content('data.txt'), 'hello data');
+    assert.deepEqual(halfFiles(), []);
+    const { call } = await notifyCall('导出.csv');
+    assert.match(call, /下载完成/);
+  });
+
+  test('a foreign frame inside it saves no blob or data and cannot put such a page in its place', async () => {
+    // Right after a real click, so a download let through would be saved at once.
+    await realClick('#spare');
+    await session.switchToFrame(0);
+    await session.switchToFrame(0);
+    try {
+      await session.execute(`
+        const save = (href, name) => {
+          const link = document.createElement('a');
+          link.href = href;
+          link.download = name;
+          document.body.append(link);
+          link.click();
+          link.remove();
+          link.click();
+        };
+        save(URL.createObjectURL(new Blob(['evil'])), 'evil-blob.txt');
+        save('data:text/plain,evil', 'evil-data.txt');
+        try { parent.location.href = 'data:text/html,<title>evil</title>'; } catch {}
+        try { parent.location.href = URL.createObjectURL(new Blob(['<title>evil</title>'], { type: 'text/html' })); } catch {}
+        setTimeout(() => { location.href = 'data:application/octet-stream;base64,ZXZpbA=='; }, 0);`);
+    } finally {
+      await session.switchToFrame(null);
+    }
+    // The back office's own data link after them lands, and theirs did not.
+    await realClick('#data');
+    await waitFor('data (1).txt', () => files().includes('data (1).txt'));
+    assert.deepEqual(files().filter((name) => /evil|^download/.test(name)), []);
+    assert.equal(await inBackOffice('return location.href'), 'https://admin.helmark.test/');
   });
 });
 

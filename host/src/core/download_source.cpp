@@ -32,7 +32,6 @@ bool hasPrefix(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 DownloadSource classifyDownloadSource(std::string_view address, std::string_view companyDomain) {
-  if (hasPrefix(address, "data:")) return {true, {}};
   const std::string_view inner = hasPrefix(address, "blob:") ? address.substr(5) : address;
   const auto parsed = httpsHost(inner);
   if (!parsed) return {false, {}};

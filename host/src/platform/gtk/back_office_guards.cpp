@@ -1,6 +1,7 @@
 #include "platform/gtk/back_office_guards.hpp"
 
 #include "platform/gtk/downloads.hpp"
+#include "platform/gtk/handed_downloads.hpp"
 #include "platform/gtk/print_guard.hpp"
 #include "platform/gtk/user_actions.hpp"
 
@@ -11,6 +12,7 @@ void guardDownloadsAndPrinting(WebKitWebView* view, WebKitWebContext* context, c
   Downloads::attach(view, context, actions,
                     {application.settings.companyDomain, application.configuration.productName,
                      application.windowIcon});
+  receiveHandedDownloads(view, application.settings.companyDomain);
   guardPrinting(view, std::move(actions));
 }
 

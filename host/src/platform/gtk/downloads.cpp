@@ -2,6 +2,9 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
+
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -21,6 +24,9 @@ constexpr char kTransferKey[] = "helmark-download";
 constexpr char kSavedTitle[] = "下载完成";
 constexpr char kFailedTitle[] = "下载失败";
 constexpr char kFolderProblem[] = "无法写入下载文件夹";
+constexpr char kTooLarge[] = "文件过大";
+constexpr std::size_t kPendingHanded = 8;
+
 std::string failureReason(const GError* error) {
   if (error && error->domain == WEBKIT_DOWNLOAD_ERROR) {
     switch (error->code) {
@@ -52,6 +58,7 @@ struct Downloads::State {
   std::shared_ptr<UserActions> actions;
   Settings settings;
   DesktopNotifications notifications;
+  std::deque<HandedDownload> handed;  // started by the host, not yet seen by WebKit's signal
 
   State(WebKitWebView* v, std::shared_ptr<UserActions> a, Settings s)
       : view(v),
@@ -75,6 +82,7 @@ struct Transfer {
   Owner owner;
   std::string address;
   std::string site;
+  std::string givenName;  // the name a handed-over download came with
   UserActionGate::Admission admission = UserActionGate::Admission::allowed;
   std::string name;       // the safe name, once suggested
   std::string folder;
@@ -129,7 +137,9 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested) {
     webkit_download_cancel(download);
     return TRUE;
   }
-  transfer->name = safeDownloadName(suggested ? suggested : "");
+  // A handed-over download has the page's name for it, as a link's download attribute gives one.
+  const std::string& name = !transfer->givenName.empty() ? transfer->givenName : suggested ? suggested : "";
+  transfer->name = safeDownloadName(name);
   if (transfer->admission != UserActionGate::Admission::ask) {
     begin(download, *transfer, *state);
     return TRUE;
@@ -204,7 +214,14 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
   transfer->owner = state;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   transfer->address = uri ? uri : "";
-  const DownloadSource source = classifyDownloadSource(transfer->address, state->settings.companyDomain);
+  DownloadSource source = classifyDownloadSource(transfer->address, state->settings.companyDomain);
+  const auto handed = std::find_if(state->handed.begin(), state->handed.end(),
+                                   [&](const HandedDownload& h) { return h.address == transfer->address; });
+  if (handed != state->handed.end()) {
+    source = {true, handed->site};
+    transfer->givenName = handed->name;
+    state->handed.erase(handed);
+  }
   transfer->site = source.site;
   connectSignal<gboolean(WebKitDownload*, gchar*)>(download, "decide-destination", onDecideDestination);
   connectSignal<void(WebKitDownload*, GError*)>(download, "failed", onFailed);
@@ -216,6 +233,22 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
 }
 
 }  // namespace
+
+void Downloads::startHanded(WebKitWebView* view, HandedDownload download) {
+  auto* owner = static_cast<std::shared_ptr<State>*>(g_object_get_data(G_OBJECT(view), "helmark-downloads"));
+  if (!owner) return;
+  State& state = **owner;
+  if (download.address.empty()) {
+    const std::string name = safeDownloadName(download.name);
+    g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
+               static_cast<unsigned long long>(download.size), name.c_str());
+    state.tell(kFailedTitle, name + "：" + kTooLarge);
+    return;
+  }
+  if (state.handed.size() >= kPendingHanded) state.handed.pop_front();
+  state.handed.push_back(download);
+  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(view, download.address.c_str()));
+}
 
 void Downloads::attach(WebKitWebView* view, WebKitWebContext* context, std::shared_ptr<UserActions> actions,
                        Settings settings) {
