@@ -8,6 +8,9 @@ import path from 'node:path';
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const DEFAULT_SETTINGS_FILE = path.join(repoRoot, 'settings', 'release.json');
 
+// In the order of the host's BuildSettings fields: the host build names each
+// field after its key (COMPANY_DOMAIN fills companyDomain) in the order of the
+// checked settings printed below, so a field out of this order fails to compile.
 const KEYS = [
   'COMPANY_DOMAIN',
   'DEFAULT_BACK_OFFICE_URL',
@@ -97,9 +100,15 @@ export function loadSettings(file = process.env.HELMARK_SETTINGS || DEFAULT_SETT
   return settings;
 }
 
+// The settings with their keys in the order above, the port last when given.
+export function orderedSettings(settings) {
+  const keys = [...KEYS, ...(PORT_KEY in settings ? [PORT_KEY] : [])];
+  return Object.fromEntries(keys.map((key) => [key, settings[key]]));
+}
+
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   try {
-    process.stdout.write(JSON.stringify(loadSettings(process.argv[2])) + '\n');
+    process.stdout.write(JSON.stringify(orderedSettings(loadSettings(process.argv[2]))) + '\n');
   } catch (error) {
     process.stderr.write(error.message + '\n');
     process.exit(1);

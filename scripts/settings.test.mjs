@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { checkSettings } from './settings.mjs';
+import { checkSettings, orderedSettings } from './settings.mjs';
 
 const release = {
   COMPANY_DOMAIN: 'helmark.com',
@@ -43,5 +43,19 @@ describe('the service port', () => {
     expect(checkSettings({ ...withPort, API_HOST: 'api.helmark.com:8443' })).toEqual([
       'API_HOST "api.helmark.com:8443" must be a plain lower-case host name without port',
     ]);
+  });
+});
+
+describe('the checked settings handed to the host build', () => {
+  test.each([
+    ['in the fields\' order', release],
+    ['from a file in another order, the port last', Object.fromEntries(Object.entries(withPort).reverse())],
+  ])('%s', (_, settings) => {
+    const keys = Object.keys(orderedSettings(settings));
+    expect(keys).toEqual([
+      'COMPANY_DOMAIN', 'DEFAULT_BACK_OFFICE_URL', 'COMPANY_SITE_URL', 'BACK_OFFICE_HOST', 'API_HOST', 'REALTIME_HOST',
+      ...('SERVICE_PORT' in settings ? ['SERVICE_PORT'] : []),
+    ]);
+    expect(orderedSettings(settings)).toEqual(settings);
   });
 });

@@ -16,6 +16,7 @@
 #include "asset_hashes.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,21 @@ void writeArray(std::ostream& out, const std::string& name, const Bytes& bytes) 
 
 std::string quoted(const std::string& text) { return nlohmann::json(text).dump(); }
 
+// A settings key names its BuildSettings field: COMPANY_DOMAIN -> companyDomain.
+std::string fieldName(const std::string& key) {
+  std::string name;
+  bool upper = false;
+  for (char c : key) {
+    if (c == '_') {
+      upper = !name.empty();
+    } else {
+      name += upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      upper = false;
+    }
+  }
+  return name;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
@@ -132,7 +148,8 @@ int main(int argc, char** argv) try {
     std::cerr << "usage: embed_assets <settings.json> <dist dir> <icon.ico> <output.cpp>\n";
     return 2;
   }
-  auto settings = nlohmann::json::parse(readFile(argv[1]));
+  // Kept in the file's order, which the settings check puts in the fields' order.
+  auto settings = nlohmann::ordered_json::parse(readFile(argv[1]));
   fs::path dist = argv[2];
   if (!fs::exists(dist / "index.html")) throw std::runtime_error(dist.string() + " holds no index.html");
 
@@ -172,12 +189,14 @@ int main(int argc, char** argv) try {
 
   out << "}  // namespace\n\nconst GeneratedBuild& generatedBuild() {\n  static const GeneratedBuild build{\n"
       << "      .settings = {\n";
-  for (const char* key : {"COMPANY_DOMAIN", "DEFAULT_BACK_OFFICE_URL", "COMPANY_SITE_URL", "BACK_OFFICE_HOST",
-                          "API_HOST", "REALTIME_HOST"}) {
-    out << "          " << quoted(settings.at(key).get<std::string>()) << ",\n";
+  // Designated by field name, so a key out of the fields' order fails to compile
+  // instead of filling the wrong field.
+  for (const auto& item : settings.items()) {
+    const auto& value = item.value();
+    out << "          ." << fieldName(item.key()) << " = "
+        << quoted(value.is_string() ? value.get<std::string>() : value.dump()) << ",\n";
   }
-  const auto port = settings.find("SERVICE_PORT");
-  out << "          " << quoted(port == settings.end() ? "" : std::to_string(port->get<int>())) << ",\n";
+  if (!settings.contains("SERVICE_PORT")) out << "          .servicePort = \"\",\n";  // the standard 443
   out << "      },\n      .assets = {\n          .files = {\n";
   for (const auto& [key, name] : entries) out << "              {" << quoted(key) << ", " << name << "},\n";
   out << "          },\n          .scriptHashSources = {\n";

@@ -6,4 +6,4 @@ declare const __COMPANY_SITE_URL__: string;
 export const DEFAULT_BACK_OFFICE_URL: string = __DEFAULT_BACK_OFFICE_URL__;
 export const COMPANY_DOMAIN: string = __COMPANY_DOMAIN__;
 export const COMPANY_SITE_URL: string = __COMPANY_SITE_URL__;
-export const PRODUCT_NAME = '琪羽SDK客服工作台';
+export { PRODUCT_NAME } from './productName';

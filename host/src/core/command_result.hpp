@@ -17,7 +17,10 @@ struct CommandResult {
   static CommandResult failure(std::string error) { return {false, nullptr, std::move(error)}; }
 };
 
-// Commands answer asynchronously, always on the UI thread.
+// Called once per command, on the UI thread: inline, before dispatch returns,
+// for a refused message and for commands done at once (the window group);
+// later, from the main loop, for those that wait on the system (opening an
+// address, the notification server).
 using CommandReply = std::function<void(CommandResult)>;
 
 }  // namespace helmark

@@ -3,4 +3,4 @@
 export const DEFAULT_BACK_OFFICE_URL = 'https://admin.helmark.com/';
 export const COMPANY_DOMAIN = 'helmark.com';
 export const COMPANY_SITE_URL = 'https://www.helmark.com/';
-export const PRODUCT_NAME = '琪羽SDK客服工作台';
+export { PRODUCT_NAME } from '../productName';
