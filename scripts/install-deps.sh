@@ -11,8 +11,8 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libgtest-dev libsqlite3-dev
   # running: the glyphs of the shell's Chinese texts, the demo back office's certificate
   fonts-noto-cjk openssl
-  # fuzz targets: clang with libFuzzer and the sanitizers
-  clang-14 libclang-rt-14-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers; the C++ format check
+  clang-14 libclang-rt-14-dev clang-format
   # the web process sandbox, and an English spelling dictionary
   bubblewrap xdg-dbus-proxy hunspell-en-us
   # tests: display, window manager, session bus, notification server, WebDriver, browser

@@ -91,7 +91,7 @@ export function loadSettings(file = process.env.HELMARK_SETTINGS || DEFAULT_SETT
   try {
     settings = JSON.parse(readFileSync(file, 'utf8'));
   } catch (error) {
-    throw new Error(`cannot read settings file ${file}: ${error.message}`);
+    throw new Error(`cannot read settings file ${file}: ${error.message}`, { cause: error });
   }
   const problems = checkSettings(settings);
   if (problems.length) {

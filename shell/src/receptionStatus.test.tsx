@@ -156,7 +156,7 @@ describe('status button and popover', () => {
   });
 
   test.each([
-    ['going offline', (m: Mounted) => window.dispatchEvent(new Event('offline'))],
+    ['going offline', (_m: Mounted) => window.dispatchEvent(new Event('offline'))],
     ['refresh', (m: Mounted) => click(m.$('nav .tool-button:nth-of-type(2)'))],
     ['a notification target', (m: Mounted) => m.shell.store.showFrameTarget('https://admin.helmark.com/x')],
   ])('%s closes the popover', async (_name, action) => {

@@ -101,7 +101,7 @@ describe('inbound messages', () => {
     await backOfficeFrame().evaluate(() => (window.answerToggles = false));
     await shell.page.click('.service-status-menu > button');
     await shell.page.click('.service-popover > button');
-    await backOfficeFrame().waitForFunction(() => received.length === 1);
+    await backOfficeFrame().waitForFunction(() => window.received.length === 1);
     await post(foreignFrame(), { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: '伪造' } });
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: 'true', status: 'online', servicePaused: true } });
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_THEME', payload: { theme: 'dark' } });
@@ -151,14 +151,14 @@ describe('pause and resume', () => {
     await moved.waitForLoadState();
     await moved.evaluate(() => {
       window.received = [];
-      addEventListener('message', (event) => received.push(event.data));
+      addEventListener('message', (event) => window.received.push(event.data));
     });
     await shell.page.click('.service-status-menu > button');
     await shell.page.click('.service-popover > button');
     // The platform drops the request; the shell keeps waiting.
     await post(moved, { type: 'HELMARK_DESKTOP_THEME', payload: { theme: 'dark' } });
     await shell.page.waitForSelector('main.app-shell-dark');
-    assert.deepEqual(await moved.evaluate(() => received), []);
+    assert.deepEqual(await moved.evaluate(() => window.received), []);
     assert.equal(await shell.page.locator('.service-status-menu > button svg.spin').count(), 1);
     assert.equal(await label(), '在线接待');
   });

@@ -9,7 +9,6 @@ import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String));
 
-let backOffice;
 let session;
 let browser;
 let windowId;
@@ -18,7 +17,7 @@ let fixture;
 
 before(async () => {
   fixture = await startHostWithFakeBrowser();
-  ({ backOffice, session, browser, windowId } = fixture);
+  ({ session, browser, windowId } = fixture);
 });
 
 after(async () => fixture?.close());

@@ -79,7 +79,7 @@ export class WebDriverSession {
       });
     } catch (error) {
       await stopDriver();
-      throw new Error(`session not created: ${error.message}`);
+      throw new Error(`session not created: ${error.message}`, { cause: error });
     }
     const body = await response.json();
     if (!response.ok) {
