@@ -7,6 +7,8 @@ namespace {
 
 using Names = std::string_view;
 
+// The tables are laid out by hand, in the order of their groups.
+// clang-format off
 // window: 27 read-only queries, the drag region's toggle, seven controls.
 constexpr std::array<Names, 35> kWindow = {
     "getAllWindows", "scaleFactor", "innerPosition", "outerPosition", "innerSize", "outerSize",
@@ -54,6 +56,8 @@ constexpr std::array<GrantedGroup, 11> kGroups = {{
     {"notification", kNotification},
     {"opener", kOpener},
 }};
+
+// clang-format on
 
 constexpr std::array<Names, 4> kUrlOpenerScope = {"mailto:*", "tel:*", "http://*", "https://*"};
 
