@@ -13,8 +13,14 @@ export default tseslint.config(
     languageOptions: { globals: globals.browser },
   },
   {
+    // The build configuration: TypeScript on Node.js.
+    files: ['*.ts'],
+    extends: [tseslint.configs.recommended],
+    languageOptions: { globals: globals.node },
+  },
+  {
     // Node.js modules; callbacks they hand to pages run there.
-    files: ['**/*.mjs', '*.ts'],
+    files: ['**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
   {
@@ -27,7 +33,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ['shell/**/*.{ts,tsx}'],
+    files: ['shell/**/*.{ts,tsx}', '*.ts'],
     rules: {
       'no-unused-vars': 'off',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', caughtErrors: 'none' }],

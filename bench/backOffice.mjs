@@ -63,7 +63,8 @@ export async function startBenchBackOffice({ cert, key, port }) {
     const url = new URL(request.url, 'https://bench.invalid');
     if (url.pathname === '/beacon') {
       const at = performance.now();
-      for (const listener of listeners) listener({ event: url.searchParams.get('e'), key: url.searchParams.get('k'), at });
+      for (const listener of listeners)
+        listener({ event: url.searchParams.get('e'), key: url.searchParams.get('k'), at });
       response.writeHead(204).end();
       return;
     }

@@ -42,10 +42,19 @@ const contenders = {
   }),
   chromium: (profile) => ({
     command: 'chromium',
-    args: [`--app=${URL_}`, `--user-data-dir=${path.join(profile, 'chromium')}`, '--no-first-run', '--no-default-browser-check',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-quic',
-      `--ignore-certificate-errors-spki-list=${spkiHash(CERT)}`, '--window-size=1440,900',
-      ...(process.getuid() === 0 ? ['--no-sandbox'] : [])],
+    args: [
+      `--app=${URL_}`,
+      `--user-data-dir=${path.join(profile, 'chromium')}`,
+      '--no-first-run',
+      '--no-default-browser-check',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-quic',
+      `--ignore-certificate-errors-spki-list=${spkiHash(CERT)}`,
+      '--window-size=1440,900',
+      ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+    ],
     title: 'bench back office',
     profile,
   }),
@@ -108,7 +117,8 @@ function cpu(pids) {
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const ms = ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS;
       const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const switches = readField(`/proc/${pid}/status`, /^voluntary_ctxt_switches:\s+(\d+)/m) +
+      const switches =
+        readField(`/proc/${pid}/status`, /^voluntary_ctxt_switches:\s+(\d+)/m) +
         readField(`/proc/${pid}/status`, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
       const name = /^Name:\s+(.*)$/m.exec(status)?.[1] ?? String(pid);
       out.set(pid, { ms, switches, name });
@@ -134,7 +144,9 @@ function cpuDelta(before, after) {
 
 function windowOf(title) {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { encoding: 'utf8' })
+      .trim()
+      .split('\n')[0];
   } catch {
     return undefined;
   }
@@ -162,7 +174,13 @@ let burstRounds = 0;
 async function runOnce(name, backOffice, { measure }) {
   const profile = mkdtempSync(path.join(tmpdir(), `bench-${name}-`));
   const spec = contenders[name](profile);
-  const childEnv = { ...process.env, HOME: profile, XDG_DATA_HOME: path.join(profile, 'data'), XDG_CACHE_HOME: path.join(profile, 'cache'), XDG_CONFIG_HOME: path.join(profile, 'config') };
+  const childEnv = {
+    ...process.env,
+    HOME: profile,
+    XDG_DATA_HOME: path.join(profile, 'data'),
+    XDG_CACHE_HOME: path.join(profile, 'cache'),
+    XDG_CONFIG_HOME: path.join(profile, 'config'),
+  };
   const result = {};
   // A warm profile: one run to fill it, then the measured one.
   for (const warm of [true, false]) {
@@ -223,7 +241,9 @@ async function runOnce(name, backOffice, { measure }) {
 }
 
 function notifyLines() {
-  return readFileSync(NOTIFY_LOG, 'utf8').split('\n').filter((line) => / Notify /.test(line));
+  return readFileSync(NOTIFY_LOG, 'utf8')
+    .split('\n')
+    .filter((line) => / Notify /.test(line));
 }
 
 const count = (text, pattern) => (text.match(pattern) ?? []).length;
@@ -237,7 +257,10 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
   const failedBefore = count(stderr(), /reported as failed/g);
   const started = performance.now();
   backOffice.burst(size, tag);
-  const ours = () => notifyLines().map((line, index) => ({ line, serverId: index + 1 })).filter((n) => n.line.includes(`"${tag} `));
+  const ours = () =>
+    notifyLines()
+      .map((line, index) => ({ line, serverId: index + 1 }))
+      .filter((n) => n.line.includes(`"${tag} `));
   let seen = 0;
   let lastAt = started;
   const quietFor = 5000;
@@ -250,18 +273,45 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
     return now >= size || performance.now() - lastAt > quietFor;
   }, 180000).catch(() => null);
   const shown = ours();
-  const result = { size, shown: shown.length, lost: size - shown.length, lastNotifyMs: lastAt - started,
-    reportedFailed: count(stderr(), /reported as failed/g) - failedBefore, clicked: 0, clicksDelivered: 0 };
+  const result = {
+    size,
+    shown: shown.length,
+    lost: size - shown.length,
+    lastNotifyMs: lastAt - started,
+    reportedFailed: count(stderr(), /reported as failed/g) - failedBefore,
+    clicked: 0,
+    clicksDelivered: 0,
+  };
   const picked = shown.filter((_, i) => i % clickEvery === clickEvery - 1 || i === shown.length - 1);
   // Each click opens a ticket page anew; the next click or burst waits for its event stream.
   for (const { line, serverId } of picked) {
     const streamOpen = backOffice.next((b) => b.event === 'stream', 30000).catch(() => null);
     const index = new RegExp(`"${tag} 新消息 (\\d+)"`).exec(line)?.[1];
     if (index === undefined) continue;
-    const opened = backOffice.next((b) => b.event === 'ticket' && b.key === `${tag}-${index}`, 10000).then(() => true, () => false);
-    execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications', '--object-path', '/org/freedesktop/Notifications',
-      '--method', 'org.freedesktop.DBus.Mock.EmitSignal', 'org.freedesktop.Notifications', 'ActionInvoked', 'us',
-      `[<uint32 ${serverId}>, <'default'>]`], { stdio: 'ignore' });
+    const opened = backOffice
+      .next((b) => b.event === 'ticket' && b.key === `${tag}-${index}`, 10000)
+      .then(
+        () => true,
+        () => false,
+      );
+    execFileSync(
+      'gdbus',
+      [
+        'call',
+        '--session',
+        '--dest',
+        'org.freedesktop.Notifications',
+        '--object-path',
+        '/org/freedesktop/Notifications',
+        '--method',
+        'org.freedesktop.DBus.Mock.EmitSignal',
+        'org.freedesktop.Notifications',
+        'ActionInvoked',
+        'us',
+        `[<uint32 ${serverId}>, <'default'>]`,
+      ],
+      { stdio: 'ignore' },
+    );
     result.clicked += 1;
     if (await opened) result.clicksDelivered += 1;
     await streamOpen;
@@ -286,7 +336,9 @@ const ratio = (a, b) => (a && b && b.median > 0 ? (a.median / b.median).toFixed(
 async function main() {
   const names = (process.env.BENCH_CONTENDERS || 'ours,chromium,floor').split(',');
   const backOffice = await startBenchBackOffice({ cert: CERT, key: KEY, port: PORT });
-  console.log(`bench: ${ROUNDS} rounds, page script ${(backOffice.scriptBytes / 1024).toFixed(0)} KB, idle window ${IDLE_SECONDS} s`);
+  console.log(
+    `bench: ${ROUNDS} rounds, page script ${(backOffice.scriptBytes / 1024).toFixed(0)} KB, idle window ${IDLE_SECONDS} s`,
+  );
   const runs = Object.fromEntries(names.map((n) => [n, []]));
   try {
     for (let round = 0; round < ROUNDS; round++) {
@@ -294,7 +346,9 @@ async function main() {
       for (const name of order) {
         const result = await runOnce(name, backOffice, { measure: true });
         runs[name].push(result);
-        console.log(`round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, burst1000: result.burst1000, idleByProcess: result.idle?.perProcess, pssByProcess: result.afterLoad?.pssByProcess, closeMs: Math.round(result.closeMs) })}`);
+        console.log(
+          `round ${round + 1} ${name}: ${JSON.stringify({ startMs: Math.round(result.startMs), pss: Math.round(result.afterLoad?.pss), idleMs: Math.round(result.idle?.ms), keyIdleMs: Math.round(result.keyIdleMs), keyBurstMs: result.keyBurstMs && Math.round(result.keyBurstMs), burst50: result.burst50, burst1000: result.burst1000, idleByProcess: result.idle?.perProcess, pssByProcess: result.afterLoad?.pssByProcess, closeMs: Math.round(result.closeMs) })}`,
+        );
       }
     }
   } finally {
@@ -308,11 +362,16 @@ async function main() {
     ['processes', (r) => r.processes, ''],
     [`idle CPU over ${IDLE_SECONDS} s`, (r) => r.idle?.ms, 'ms'],
     [`context switches over ${IDLE_SECONDS} s`, (r) => r.idle?.switches, ''],
-    ['key press to the page\'s keydown, idle', (r) => r.keyIdleMs, 'ms'],
+    ["key press to the page's keydown, idle", (r) => r.keyIdleMs, 'ms'],
     ['key press during a burst of 50 notifications', (r) => r.keyBurstMs, 'ms'],
     ['close to the whole tree gone', (r) => r.closeMs, 'ms'],
   ];
-  const header = ['metric', ...names, ...(names.includes('chromium') ? ['ours/Chromium'] : []), ...(names.includes('floor') ? ['ours/floor'] : [])];
+  const header = [
+    'metric',
+    ...names,
+    ...(names.includes('chromium') ? ['ours/Chromium'] : []),
+    ...(names.includes('floor') ? ['ours/floor'] : []),
+  ];
   console.log(`\n| ${header.join(' | ')} |\n|${header.map(() => '---').join('|')}|`);
   for (const [label, pick, unit] of metrics) {
     const s = Object.fromEntries(names.map((n) => [n, summary(runs[n].map(pick))]));
@@ -324,9 +383,16 @@ async function main() {
   for (const size of [50, 1000]) {
     const bursts = runs.ours?.map((r) => r[`burst${size}`]).filter(Boolean) ?? [];
     if (!bursts.length) continue;
-    console.log(`\nburst of ${size} notification messages (ours), per round: ` + bursts.map((b) =>
-      `last Notify after ${Math.round(b.lastNotifyMs)} ms, ${b.lost} lost, ${b.reportedFailed} reported failed, ` +
-      `${b.clicksDelivered} of ${b.clicked} clicks delivered`).join('; '));
+    console.log(
+      `\nburst of ${size} notification messages (ours), per round: ` +
+        bursts
+          .map(
+            (b) =>
+              `last Notify after ${Math.round(b.lastNotifyMs)} ms, ${b.lost} lost, ${b.reportedFailed} reported failed, ` +
+              `${b.clicksDelivered} of ${b.clicked} clicks delivered`,
+          )
+          .join('; '),
+    );
   }
 }
 

@@ -76,52 +76,63 @@ function slope(points) {
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 
-test(`soak: ${MINUTES} min of one status and one notification message a second`, { timeout: (MINUTES + 5) * 60000 }, async () => {
-  const backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', TRAFFIC);
-  const server = await startNotificationServer();
-  const host = launchHost({ args: certificateArgs() });
-  const rows = [];
-  try {
-    await waitFor('the first notification', () => server.notifyCalls().length > 0, { timeout: 60000 });
-    const start = Date.now();
-    const end = start + MINUTES * 60000;
-    console.log('seconds  tree-anon  tree-file  tree-shmem  host-anon  host-file  notifications  (MiB)');
-    while (Date.now() < end) {
-      if (host.child.exitCode !== null || host.child.signalCode !== null) {
-        throw new Error(`the host exited (${host.child.exitCode ?? host.child.signalCode}): ${host.stderr()}`);
+test(
+  `soak: ${MINUTES} min of one status and one notification message a second`,
+  { timeout: (MINUTES + 5) * 60000 },
+  async () => {
+    const backOffice = await startBackOffice();
+    backOffice.page('https://admin.helmark.test/', TRAFFIC);
+    const server = await startNotificationServer();
+    const host = launchHost({ args: certificateArgs() });
+    const rows = [];
+    try {
+      await waitFor('the first notification', () => server.notifyCalls().length > 0, { timeout: 60000 });
+      const start = Date.now();
+      const end = start + MINUTES * 60000;
+      console.log('seconds  tree-anon  tree-file  tree-shmem  host-anon  host-file  notifications  (MiB)');
+      while (Date.now() < end) {
+        if (host.child.exitCode !== null || host.child.signalCode !== null) {
+          throw new Error(`the host exited (${host.child.exitCode ?? host.child.signalCode}): ${host.stderr()}`);
+        }
+        const seconds = Math.round((Date.now() - start) / 1000);
+        const { total, host: own } = sample(host.child.pid);
+        const shown = server.notifyCalls().length;
+        rows.push({ seconds, total, own, shown });
+        console.log(
+          [seconds, mib(total.anon), mib(total.file), mib(total.shmem), mib(own.anon), mib(own.file), shown]
+            .map((v) => String(v).padStart(9))
+            .join('  '),
+        );
+        await new Promise((resolve) =>
+          setTimeout(resolve, Math.min(SAMPLE_SECONDS * 1000, Math.max(0, end - Date.now()))),
+        );
       }
-      const seconds = Math.round((Date.now() - start) / 1000);
       const { total, host: own } = sample(host.child.pid);
-      const shown = server.notifyCalls().length;
-      rows.push({ seconds, total, own, shown });
-      console.log([seconds, mib(total.anon), mib(total.file), mib(total.shmem), mib(own.anon), mib(own.file), shown]
-        .map((v) => String(v).padStart(9)).join('  '));
-      await new Promise((resolve) => setTimeout(resolve, Math.min(SAMPLE_SECONDS * 1000, Math.max(0, end - Date.now()))));
+      rows.push({ seconds: Math.round((Date.now() - start) / 1000), total, own, shown: server.notifyCalls().length });
+    } finally {
+      host.child.kill('SIGTERM');
+      await host.exited;
+      await server.stop();
+      await backOffice.close();
     }
-    const { total, host: own } = sample(host.child.pid);
-    rows.push({ seconds: Math.round((Date.now() - start) / 1000), total, own, shown: server.notifyCalls().length });
-  } finally {
-    host.child.kill('SIGTERM');
-    await host.exited;
-    await server.stop();
-    await backOffice.close();
-  }
-  // The first minutes are warm-up (caches filling); the trend is taken after them.
-  const settled = rows.filter((r) => r.seconds >= Math.min(300, (MINUTES * 60) / 4));
-  const trend = (pick) => slope(settled.map((r) => [r.seconds, pick(r)]));
-  const first = rows[0];
-  const last = rows.at(-1);
-  console.log(`samples ${rows.length}, notifications shown ${last.shown} in ${last.seconds} s`);
-  for (const [name, pick] of [
-    ['tree anonymous', (r) => r.total.anon],
-    ['tree file-backed', (r) => r.total.file],
-    ['tree shared memory', (r) => r.total.shmem],
-    ['host anonymous', (r) => r.own.anon],
-    ['host file-backed', (r) => r.own.file],
-  ]) {
-    const values = rows.map(pick);
-    console.log(`${name.padEnd(20)} first ${mib(pick(first))}  last ${mib(pick(last))}  min ${mib(Math.min(...values))}` +
-      `  max ${mib(Math.max(...values))} MiB; trend after warm-up ${trend(pick).toFixed(1)} MiB/hour`);
-  }
-});
+    // The first minutes are warm-up (caches filling); the trend is taken after them.
+    const settled = rows.filter((r) => r.seconds >= Math.min(300, (MINUTES * 60) / 4));
+    const trend = (pick) => slope(settled.map((r) => [r.seconds, pick(r)]));
+    const first = rows[0];
+    const last = rows.at(-1);
+    console.log(`samples ${rows.length}, notifications shown ${last.shown} in ${last.seconds} s`);
+    for (const [name, pick] of [
+      ['tree anonymous', (r) => r.total.anon],
+      ['tree file-backed', (r) => r.total.file],
+      ['tree shared memory', (r) => r.total.shmem],
+      ['host anonymous', (r) => r.own.anon],
+      ['host file-backed', (r) => r.own.file],
+    ]) {
+      const values = rows.map(pick);
+      console.log(
+        `${name.padEnd(20)} first ${mib(pick(first))}  last ${mib(pick(last))}  min ${mib(Math.min(...values))}` +
+          `  max ${mib(Math.max(...values))} MiB; trend after warm-up ${trend(pick).toFixed(1)} MiB/hour`,
+      );
+    }
+  },
+);

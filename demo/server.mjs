@@ -136,7 +136,9 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
   const cert = option('cert');
   const key = option('key');
   if (!cert || !key) {
-    process.stderr.write('usage: node demo/server.mjs --cert=PEM --key=PEM [--address=127.0.0.1] [--port=8443] [--log=FILE]\n');
+    process.stderr.write(
+      'usage: node demo/server.mjs --cert=PEM --key=PEM [--address=127.0.0.1] [--port=8443] [--log=FILE]\n',
+    );
     process.exit(2);
   }
   const logFile = option('log');

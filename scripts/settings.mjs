@@ -41,7 +41,13 @@ export function checkSettings(settings) {
   if (problems.length) return problems;
   const expectedPort = port === undefined ? '' : String(port);
   const domain = settings.COMPANY_DOMAIN;
-  if (domain !== domain.toLowerCase() || domain.startsWith('.') || domain.endsWith('.') || /[^a-z0-9.-]/.test(domain) || !domain.includes('.')) {
+  if (
+    domain !== domain.toLowerCase() ||
+    domain.startsWith('.') ||
+    domain.endsWith('.') ||
+    /[^a-z0-9.-]/.test(domain) ||
+    !domain.includes('.')
+  ) {
     problems.push(`COMPANY_DOMAIN "${domain}" must be a lower-case registrable domain without leading or trailing dot`);
   }
   for (const key of ['DEFAULT_BACK_OFFICE_URL', 'COMPANY_SITE_URL']) {
@@ -55,7 +61,11 @@ export function checkSettings(settings) {
     }
     if (url.protocol !== 'https:') problems.push(`${key} "${text}" must use https`);
     if (url.port !== expectedPort) {
-      problems.push(expectedPort ? `${key} "${text}" must carry the port ${expectedPort}` : `${key} "${text}" must not carry a port`);
+      problems.push(
+        expectedPort
+          ? `${key} "${text}" must carry the port ${expectedPort}`
+          : `${key} "${text}" must not carry a port`,
+      );
     }
     if (url.pathname !== '/' || url.search !== '' || url.hash !== '' || url.username !== '' || url.password !== '') {
       problems.push(`${key} "${text}" must have the path "/" and no query, fragment or credentials`);

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/install-deps.sh
 
+echo "== format and lint"
+scripts/check-format.sh
+
 echo "== shell: typecheck, unit tests, build, browser tests"
 npm run typecheck
 npm run test:unit

@@ -31,9 +31,9 @@ const AssetFixture& assets() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path(reinterpret_cast<const char*>(data), size);
   const auto& set = assets().set;
-  static const std::optional<std::string> policy = helmark::buildContentSecurityPolicy(
-      {"helmark.test", "https://admin.helmark.test/", "https://www.helmark.test/", "admin.helmark.test",
-       "api.helmark.test", "ws.helmark.test", ""});
+  static const std::optional<std::string> policy =
+      helmark::buildContentSecurityPolicy({"helmark.test", "https://admin.helmark.test/", "https://www.helmark.test/",
+                                           "admin.helmark.test", "api.helmark.test", "ws.helmark.test", ""});
 
   const std::string decoded = helmark::decodeRequestPath(path);
   FUZZ_CHECK(g_utf8_validate(decoded.data(), static_cast<gssize>(decoded.size()), nullptr));

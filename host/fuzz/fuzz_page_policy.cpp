@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The build's hashes always reach the page, in a script-src directive.
     FUZZ_CHECK(header.find("script-src") != std::string::npos);
     for (const auto& hash : set.scriptHashSources) FUZZ_CHECK(header.find(hash) != std::string::npos);
-    FUZZ_CHECK((header.find("'sha256-CCCC'") != std::string::npos) == (key == "/index.html" ||
-                                                                       policy.find("'sha256-CCCC'") != std::string_view::npos));
+    FUZZ_CHECK((header.find("'sha256-CCCC'") != std::string::npos) ==
+               (key == "/index.html" || policy.find("'sha256-CCCC'") != std::string_view::npos));
     FUZZ_CHECK(header.find(";;") == std::string::npos);
   }
   return 0;

@@ -17,8 +17,12 @@ const std::string kHashA = "'sha256-" + std::string(43, 'A') + "='";
 const std::string kHashB = "'sha256-" + std::string(43, 'B') + "='";
 
 BuildSettings testSettings() {
-  return {"helmark.test", "https://admin.helmark.test/", "https://www.helmark.test/", "admin.helmark.test",
-          "api.helmark.test", "ws.helmark.test"};
+  return {"helmark.test",
+          "https://admin.helmark.test/",
+          "https://www.helmark.test/",
+          "admin.helmark.test",
+          "api.helmark.test",
+          "ws.helmark.test"};
 }
 
 std::map<std::string, std::vector<std::string>> parsePolicy(const std::string& header) {
@@ -71,7 +75,7 @@ TEST_F(ServeEmbeddedAsset, ResolvesPathsLikeTheShellExpects) {
       {"/docs", "/docs/index.html", "text/html"},
       {"/assets/missing-9.js", "/index.html", "text/html"},  // missing names fall back to the page
       {"/favicon.ico", "/index.html", "text/html"},
-      {"/%FF%FE", "/index.html", "text/html"},  // invalid UTF-8 never matches, still answered
+      {"/%FF%FE", "/index.html", "text/html"},             // invalid UTF-8 never matches, still answered
       {"/assets/app-1.js//", "/index.html", "text/html"},  // only one "/" is dropped
       {"/%", "/index.html", "text/html"},
   };
@@ -147,10 +151,20 @@ struct PolicyCase {
 TEST(ApplyPolicyToPage, ScriptSourceRules) {
   const std::string inlineHash = "'sha256-" + std::string(43, 'C') + "='";
   const PolicyCase cases[] = {
-      {"adds self before hashes", "script-src https://cdn.helmark.test", {kHashA}, {}, {"https://cdn.helmark.test", "'self'", kHashA}, true},
+      {"adds self before hashes",
+       "script-src https://cdn.helmark.test",
+       {kHashA},
+       {},
+       {"https://cdn.helmark.test", "'self'", kHashA},
+       true},
       {"keeps one self", "script-src 'self'", {kHashA, kHashB}, {}, {"'self'", kHashA, kHashB}, true},
       {"adds a missing directive", "default-src 'self'", {kHashA}, {}, {"'self'", kHashA}, true},
-      {"inline hashes follow the global list", "script-src 'self'", {kHashA}, {inlineHash}, {"'self'", kHashA, inlineHash}, true},
+      {"inline hashes follow the global list",
+       "script-src 'self'",
+       {kHashA},
+       {inlineHash},
+       {"'self'", kHashA, inlineHash},
+       true},
       {"no hashes, no change", "default-src 'self'", {}, {}, {}, false},
       {"trims pieces and collapses spaces", "  script-src   'self'  ;  ", {kHashB}, {}, {"'self'", kHashB}, true},
   };

@@ -15,8 +15,8 @@ const CommandOrigin kShell{"main", true};
 
 TEST(ShellCapability, GrantsTheExactCommandCountsPerGroup) {
   const std::map<std::string, std::size_t> expected = {
-      {"window", 35}, {"webview", 4}, {"event", 4}, {"app", 8},           {"path", 8},   {"image", 5},
-      {"resources", 1}, {"menu", 22}, {"tray", 12}, {"notification", 16}, {"opener", 2}};
+      {"window", 35},   {"webview", 4}, {"event", 4}, {"app", 8},           {"path", 8},  {"image", 5},
+      {"resources", 1}, {"menu", 22},   {"tray", 12}, {"notification", 16}, {"opener", 2}};
   std::map<std::string, std::size_t> actual;
   std::size_t total = 0;
   for (const auto& group : shellCapability().groups) {
@@ -49,8 +49,10 @@ TEST(CheckCommandAccess, RefusesWithTheExactTexts) {
       {"window|minimizeWindow", {"main", false}, "Command window|minimizeWindow not allowed by ACL"},
       {"opener|openExternalUrl", {"main", false}, "Command opener|openExternalUrl not allowed by ACL"},
       // never granted
-      {"notification|listenNotificationActions", kShell, "Command notification|listenNotificationActions not allowed by ACL"},
-      {"notification|removeNotificationListener", kShell, "Command notification|removeNotificationListener not allowed by ACL"},
+      {"notification|listenNotificationActions", kShell,
+       "Command notification|listenNotificationActions not allowed by ACL"},
+      {"notification|removeNotificationListener", kShell,
+       "Command notification|removeNotificationListener not allowed by ACL"},
       {"opener|openPath", kShell, "Command opener|openPath not allowed by ACL"},
       {"window|setTitle", kShell, "Command window|setTitle not allowed by ACL"},
       {"window|MinimizeWindow", kShell, "Command window|MinimizeWindow not allowed by ACL"},
@@ -125,10 +127,11 @@ class RecordingWindow : public WindowControls {
 struct RouterFixture : ::testing::Test {
   RouterFixture() : router(shellCapability()) {
     router.addGroup("window", windowCommandHandler(window));
-    router.addGroup("opener", urlOpenerCommandHandler(shellCapability(), [this](const std::string& url, CommandReply reply) {
-      launched.push_back(url);
-      reply(CommandResult::success());
-    }));
+    router.addGroup("opener",
+                    urlOpenerCommandHandler(shellCapability(), [this](const std::string& url, CommandReply reply) {
+                      launched.push_back(url);
+                      reply(CommandResult::success());
+                    }));
   }
   CommandResult send(const std::string& text, CommandOrigin origin = kShell) {
     CommandResult result = CommandResult::failure("no answer");
@@ -147,9 +150,19 @@ struct RouterFixture : ::testing::Test {
 
 TEST_F(RouterFixture, AnswersMalformedMessagesWithAnError) {
   const char* messages[] = {
-      "",  "not json", "[]", "42", "\"text\"", "null", "{}", R"({"command":""})", R"({"command":5})",
-      R"({"command":"window|minimizeWindow","args":[]})", R"({"command":"window|minimizeWindow","args":"x"})",
-      R"({"command":"window|minimizeWindow")", "{\"command\":\"\xff\xfe\"}",
+      "",
+      "not json",
+      "[]",
+      "42",
+      "\"text\"",
+      "null",
+      "{}",
+      R"({"command":""})",
+      R"({"command":5})",
+      R"({"command":"window|minimizeWindow","args":[]})",
+      R"({"command":"window|minimizeWindow","args":"x"})",
+      R"({"command":"window|minimizeWindow")",
+      "{\"command\":\"\xff\xfe\"}",
   };
   for (const char* message : messages) {
     auto result = send(message);

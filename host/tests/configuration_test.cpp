@@ -9,8 +9,12 @@ using namespace helmark;
 namespace {
 
 TEST(ContentSecurityPolicy, IsTheConfiguredTextForTheSettings) {
-  BuildSettings settings{"helmark.test", "https://admin.helmark.test/", "https://www.helmark.test/",
-                         "admin.helmark.test", "api.helmark.test", "ws.helmark.test"};
+  BuildSettings settings{"helmark.test",
+                         "https://admin.helmark.test/",
+                         "https://www.helmark.test/",
+                         "admin.helmark.test",
+                         "api.helmark.test",
+                         "ws.helmark.test"};
   EXPECT_EQ(buildContentSecurityPolicy(settings),
             "default-src 'self'; "
             "frame-src https://admin.helmark.test https://*.helmark.test; "
@@ -22,9 +26,13 @@ TEST(ContentSecurityPolicy, IsTheConfiguredTextForTheSettings) {
 }
 
 TEST(ContentSecurityPolicy, CarriesTheServicePortOnEveryCompanySource) {
-  BuildSettings settings{"helmark.localhost", "https://admin.helmark.localhost:8443/",
-                         "https://www.helmark.localhost:8443/", "admin.helmark.localhost",
-                         "api.helmark.localhost", "ws.helmark.localhost", "8443"};
+  BuildSettings settings{"helmark.localhost",
+                         "https://admin.helmark.localhost:8443/",
+                         "https://www.helmark.localhost:8443/",
+                         "admin.helmark.localhost",
+                         "api.helmark.localhost",
+                         "ws.helmark.localhost",
+                         "8443"};
   EXPECT_EQ(buildContentSecurityPolicy(settings),
             "default-src 'self'; "
             "frame-src https://admin.helmark.localhost:8443 https://*.helmark.localhost:8443; "
@@ -71,10 +79,10 @@ TEST(SemanticVersion, ParsesOnlyWellFormedVersions) {
     const char* text;
     bool ok;
   };
-  const Case cases[] = {{"1.0.0", true},   {"10.20.30", true},  {"1.0.0-rc.1+build.5", true},
-                        {"1.0", false},    {"01.0.0", false},   {"1.0.0.0", false},
-                        {"1.0.x", false},  {"", false},         {"1.0.0-", false},
-                        {"1.0.0+", false}, {"-1.0.0", false},   {"1..0", false}};
+  const Case cases[] = {{"1.0.0", true},   {"10.20.30", true}, {"1.0.0-rc.1+build.5", true},
+                        {"1.0", false},    {"01.0.0", false},  {"1.0.0.0", false},
+                        {"1.0.x", false},  {"", false},        {"1.0.0-", false},
+                        {"1.0.0+", false}, {"-1.0.0", false},  {"1..0", false}};
   for (const auto& c : cases) EXPECT_EQ(SemanticVersion::parse(c.text).has_value(), c.ok) << c.text;
 }
 

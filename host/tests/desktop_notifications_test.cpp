@@ -88,10 +88,13 @@ using Owned = std::unique_ptr<T, Unref<T>>;
 // Runs the default main context until `done` holds or the deadline passes.
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = kDeadline) {
   bool expired = false;
-  const guint timer = g_timeout_add(static_cast<guint>(limit.count()), [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &expired);
+  const guint timer = g_timeout_add(
+      static_cast<guint>(limit.count()),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
   while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
   return done();
@@ -101,10 +104,13 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 class Ticker {
  public:
   explicit Ticker(guint intervalMs)
-      : id_(g_timeout_add(intervalMs, [](gpointer count) -> gboolean {
-          ++*static_cast<int*>(count);
-          return G_SOURCE_CONTINUE;
-        }, &ticks_)) {}
+      : id_(g_timeout_add(
+            intervalMs,
+            [](gpointer count) -> gboolean {
+              ++*static_cast<int*>(count);
+              return G_SOURCE_CONTINUE;
+            },
+            &ticks_)) {}
   ~Ticker() { g_source_remove(id_); }
   int ticks() const { return ticks_; }
 
@@ -208,19 +214,20 @@ class DesktopNotificationsTest : public ::testing::Test {
     std::vector<const char*> argv = command;
     argv.push_back(nullptr);
     g_autoptr(GError) error = nullptr;
-    server_.reset(g_subprocess_newv(argv.data(),
-                                      GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE), &error));
+    server_.reset(g_subprocess_newv(
+        argv.data(), GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE), &error));
     ASSERT_TRUE(server_) << (error ? error->message : "");
     g_subprocess_wait_async(
-        server_.get(), nullptr,
-        [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &serverExited_);
+        server_.get(), nullptr, [](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; },
+        &serverExited_);
   }
 
   DesktopNotifications& service() {
     if (!service_) {
-      service_ = std::make_unique<DesktopNotifications>(
-          kApplicationName, WindowIcon{icon_},
-          [this](long long channel, const json& message) { delivered_.push_back({channel, message}); });
+      service_ = std::make_unique<DesktopNotifications>(kApplicationName, WindowIcon{icon_},
+                                                        [this](long long channel, const json& message) {
+                                                          delivered_.push_back({channel, message});
+                                                        });
     }
     return *service_;
   }
@@ -244,9 +251,9 @@ class DesktopNotificationsTest : public ::testing::Test {
   // A synchronous call to the mock server's control interface.
   GVariant* mockCall(const char* method, GVariant* parameters, const char* replyType) {
     g_autoptr(GError) error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus(), kServerName, kServerPath, kMockInterface, method,
-                                                  parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
-                                                  5000, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus(), kServerName, kServerPath, kMockInterface, method, parameters,
+                                    G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     EXPECT_TRUE(reply) << method << ": " << (error ? error->message : "");
     return reply;
   }
@@ -274,8 +281,8 @@ class DesktopNotificationsTest : public ::testing::Test {
 
   // Makes the mock server emit one signal of the notification interface.
   void emitSignal(const char* name, const char* signature, GVariant* args) {
-    g_autoptr(GVariant) reply = mockCall(
-        "EmitSignal", g_variant_new("(sss@av)", "org.freedesktop.Notifications", name, signature, args), "()");
+    g_autoptr(GVariant) reply =
+        mockCall("EmitSignal", g_variant_new("(sss@av)", "org.freedesktop.Notifications", name, signature, args), "()");
   }
 
   void emitAction(guint32 serverId, const char* action = "default") {
@@ -286,8 +293,7 @@ class DesktopNotificationsTest : public ::testing::Test {
 
   // The server ids handed out so far: the mock counts from 1.
   guint32 lastServerId() {
-    g_autoptr(GVariant) reply =
-        mockCall("GetMethodCalls", g_variant_new("(s)", "Notify"), "(a(tav))");
+    g_autoptr(GVariant) reply = mockCall("GetMethodCalls", g_variant_new("(s)", "Notify"), "(a(tav))");
     g_autoptr(GVariant) list = g_variant_get_child_value(reply, 0);
     return static_cast<guint32>(g_variant_n_children(list));
   }
@@ -405,10 +411,13 @@ TEST_F(DesktopNotificationsTest, DestroyedServiceAnswersOutstandingRepliesAndRel
     std::atomic<bool> done{false};
   };
   auto* finalized = new Finalized;
-  g_object_weak_ref(G_OBJECT(bus()), [](gpointer data, GObject*) {
-    static_cast<Finalized*>(data)->done = true;
-    g_main_context_wakeup(nullptr);
-  }, finalized);
+  g_object_weak_ref(
+      G_OBJECT(bus()),
+      [](gpointer data, GObject*) {
+        static_cast<Finalized*>(data)->done = true;
+        g_main_context_wakeup(nullptr);
+      },
+      finalized);
   bus_.reset();
   service_.reset();
   // No page promise stays pending: each is answered, once, as the service goes.
@@ -519,27 +528,55 @@ TEST_P(NotifyTest, CarriesTheRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Records, NotifyTest,
     ::testing::Values(
-        NotifyCase{"ServerWithActions", Server::kMockWithActions,
-                   {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false},
+        NotifyCase{"ServerWithActions",
+                   Server::kMockWithActions,
+                   {{"id", 7},
+                    {"title", "新消息"},
+                    {"body", "你好"},
+                    {"autoCancel", true},
+                    {"silent", false},
                     {"extra", {{"url", "/tickets"}}}},
-                   {"default", "打开"}, false, false, "你好"},
-        NotifyCase{"ServerWithoutActions", Server::kMock,
+                   {"default", "打开"},
+                   false,
+                   false,
+                   "你好"},
+        NotifyCase{"ServerWithoutActions",
+                   Server::kMock,
                    {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false}},
-                   {}, false, false, "你好"},
-        NotifyCase{"SilentAndResident", Server::kMockWithActions,
+                   {},
+                   false,
+                   false,
+                   "你好"},
+        NotifyCase{"SilentAndResident",
+                   Server::kMockWithActions,
                    {{"title", "A"}, {"body", ""}, {"autoCancel", false}, {"silent", true}},
-                   {"default", "打开"}, true, true, ""},
+                   {"default", "打开"},
+                   true,
+                   true,
+                   ""},
         // Page texts are plain text: escaped for a server that renders body markup, as
         // they are for one that does not; the title is plain text on every server.
-        NotifyCase{"MarkupEscapedForAMarkupServer", Server::kMock,
+        NotifyCase{"MarkupEscapedForAMarkupServer",
+                   Server::kMock,
                    {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {}, false, false, "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=y&gt;"},
-        NotifyCase{"MarkupKeptForAPlainTextServer", Server::kMockWithActions,
+                   {},
+                   false,
+                   false,
+                   "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=y&gt;"},
+        NotifyCase{"MarkupKeptForAPlainTextServer",
+                   Server::kMockWithActions,
                    {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {"default", "打开"}, false, false, R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"},
-        NotifyCase{"OnlyATitleAndUnknownFields", Server::kMock,
+                   {"default", "打开"},
+                   false,
+                   false,
+                   R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"},
+        NotifyCase{"OnlyATitleAndUnknownFields",
+                   Server::kMock,
                    {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
-                   {}, false, false, ""}),
+                   {},
+                   false,
+                   false,
+                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A burst larger than a slow server can take within the call bound all at
@@ -552,12 +589,14 @@ TEST_F(DesktopNotificationsTest, BurstOnASlowServerIsShownWithoutFalseFailures) 
     service().show({{"id", i + 1}, {"title", "新消息"}, {"body", "第 " + std::to_string(i + 1) + " 条"}},
                    answers[static_cast<std::size_t>(i)].reply());
   }
-  ASSERT_TRUE(waitFor([&] {
-    for (const auto& answer : answers) {
-      if (!answer.arrived()) return false;
-    }
-    return true;
-  }, 60s));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        for (const auto& answer : answers) {
+          if (!answer.arrived()) return false;
+        }
+        return true;
+      },
+      60s));
   int failed = 0;
   for (const auto& answer : answers) {
     EXPECT_EQ(answer.calls, 1);
@@ -565,9 +604,9 @@ TEST_F(DesktopNotificationsTest, BurstOnASlowServerIsShownWithoutFalseFailures) 
   }
   EXPECT_EQ(failed, 0) << "notifications reported failed";
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GVariant) counts = g_dbus_connection_call_sync(bus(), kServerName, kServerPath, "org.helmark.Test", "Counts",
-                                                           nullptr, G_VARIANT_TYPE("(uu)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-                                                           nullptr, &error);
+  g_autoptr(GVariant) counts =
+      g_dbus_connection_call_sync(bus(), kServerName, kServerPath, "org.helmark.Test", "Counts", nullptr,
+                                  G_VARIANT_TYPE("(uu)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
   ASSERT_TRUE(counts) << (error ? error->message : "");
   guint32 shown = 0, closed = 0;
   g_variant_get(counts, "(uu)", &shown, &closed);
@@ -616,12 +655,11 @@ TEST_F(DesktopNotificationsTest, SignalsForNotificationsNotOursAreIgnored) {
 
   // A foreign id, then one of ours closed by the server: neither is ours any more.
   emitAction(second + 1000);
-  emitSignal("NotificationClosed", "uu",
-             [&] {
-               GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(first)),
-                                   g_variant_new_variant(g_variant_new_uint32(2))};
-               return g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2);
-             }());
+  emitSignal("NotificationClosed", "uu", [&] {
+    GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(first)),
+                        g_variant_new_variant(g_variant_new_uint32(2))};
+    return g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2);
+  }());
   emitAction(first);
   // Signals from one sender arrive in order: once this one is here, the
   // earlier ones have been handled.
@@ -637,7 +675,8 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   listen(1);
   int clicks = 0;
   Answer answer;
-  service().showFromHost("下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
+  service().showFromHost(
+      "下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
   ASSERT_TRUE(waitFor([&] { return answer.arrived(); }));
   ASSERT_TRUE(answer.result->ok) << answer.result->error;
   const guint32 hostId = lastServerId();
@@ -658,7 +697,8 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   EXPECT_EQ(delivered_[0].message["id"], json(8));
 
   Answer invalid;
-  service().showFromHost("bad \xff", "", [&] { ++clicks; }, invalid.reply());
+  service().showFromHost(
+      "bad \xff", "", [&] { ++clicks; }, invalid.reply());
   ASSERT_TRUE(invalid.arrived());
   EXPECT_FALSE(invalid.result->ok);
 }
@@ -731,8 +771,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"BodyNotUtf8", {{"title", "t"}, {"body", std::string("a\xc3")}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class MalformedListenTest : public DesktopNotificationsTest,
-                            public ::testing::WithParamInterface<MalformedCase> {};
+class MalformedListenTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedListenTest, IsRefused) {
   Answer answer;

@@ -33,8 +33,14 @@ TEST(SafeDownloadName, HostileAndOrdinaryNames) {
       {"surrounding spaces", "  report.txt \t", "report.txt"},
       {"newlines", "line1\nline2\r.txt", "line1_line2_.txt"},
       {"newline before a path part", "a\n/../b.txt", "b.txt"},
-      {"other controls", std::string("a\x01\x1f\x7f" "b.txt"), "a___b.txt"},
-      {"C1 control", "a\xc2\x85" "b.txt", "a_b.txt"},
+      {"other controls",
+       std::string("a\x01\x1f\x7f"
+                   "b.txt"),
+       "a___b.txt"},
+      {"C1 control",
+       "a\xc2\x85"
+       "b.txt",
+       "a_b.txt"},
       {"bidi override hiding an extension", "invoice\u202Etxt.exe", "invoice_txt.exe"},
       {"NUL byte", std::string("safe.txt\0/etc/passwd", 20), "passwd"},
       {"invalid UTF-8", "r\xff\xfe.txt", "r\uFFFD\uFFFD.txt"},
@@ -56,11 +62,13 @@ TEST(SafeDownloadName, LongNamesAreCutInsideTheStemOnACharacterBoundary) {
   const std::vector<LongCase> cases = {
       {"10 000 ASCII characters", std::string(10000, 'a') + ".pdf", ".pdf"},
       {"no extension", std::string(10000, 'b'), ""},
-      {"three-byte characters", [] {
+      {"three-byte characters",
+       [] {
          std::string s;
          for (int i = 0; i < 3000; ++i) s += "报";
          return s + ".xlsx";
-       }(), ".xlsx"},
+       }(),
+       ".xlsx"},
       {"an over-long extension is not kept apart", "name." + std::string(300, 'e'), ""},
   };
   for (const auto& c : cases) {
@@ -131,7 +139,7 @@ TEST(UserActionGate, DownloadsWithinTheBudgetOfARecentAction) {
   for (int i = 0; i < UserActionGate::kDownloadsPerAction; ++i) {
     EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::allowed) << i;
   }
-  EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::ask);  // over budget
+  EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::ask);      // over budget
   EXPECT_EQ(gate.admitDownload(t0 + kSecond), Admission::refused);  // a prompt is open
   gate.promptAnswered(true);
   EXPECT_EQ(gate.admitDownload(t0 + 2 * kSecond), Admission::ask);  // confirmed ones do not refill it

@@ -147,24 +147,28 @@ TEST(StorageReport, RefusesAnythingButATrustedOriginsTextEntriesWithinTheQuota) 
        "origin is not a trusted back-office origin"},
       {"plain http", R"({"kind":"opened","origin":"http://admin.helmark.test","document":"d","entries":{}})",
        "origin is not a trusted back-office origin"},
-      {"origin with a path", R"({"kind":"opened","origin":"https://admin.helmark.test/../../x","document":"d","entries":{}})",
+      {"origin with a path",
+       R"({"kind":"opened","origin":"https://admin.helmark.test/../../x","document":"d","entries":{}})",
        "origin is not a trusted back-office origin"},
       {"no document", R"({"kind":"opened","origin":"https://admin.helmark.test","entries":{}})", "no document id"},
-      {"document with a slash", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"../d","entries":{}})",
-       "no document id"},
+      {"document with a slash",
+       R"({"kind":"opened","origin":"https://admin.helmark.test","document":"../d","entries":{}})", "no document id"},
       {"entries a list", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"d","entries":["a"]})",
        "entries are not a record"},
       {"value a number", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":1}})",
        "an entry is not text"},
       {"value null", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":null}})",
        "an entry is not text"},
-      {"value a record", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":{}}})",
+      {"value a record",
+       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":{}}})",
        "an entry is not text"},
-      {"opened without entries", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"d"})", "no entries"},
+      {"opened without entries", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"d"})",
+       "no entries"},
       {"changed without entries", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d"})",
        "no entries"},
       {"one unit over the quota",
-       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"ab":")" + quotaValue + R"("}})",
+       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"ab":")" + quotaValue +
+           R"("}})",
        "entries exceed the quota"},
       {"text too large", std::string(kMaxStorageReportBytes + 1, ' '), "report too large"},
   };
@@ -187,13 +191,15 @@ TEST(StorageReport, TakesEachKindOfReport) {
       {"opened", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"a-1","entries":{"k":"v"}})",
        StorageReportKind::Opened, StorageEntries{{"k", "v"}}},
       {"changed at the quota",
-       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"a-1","entries":{"a":")" + quotaValue + R"("}})",
+       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"a-1","entries":{"a":")" + quotaValue +
+           R"("}})",
        StorageReportKind::Changed, StorageEntries{{"a", quotaValue}}},
       {"hidden without change", R"({"kind":"hidden","origin":"https://helmark.test:8443","document":"a-1"})",
        StorageReportKind::Hidden, std::nullopt},
       {"gone emptied", R"({"kind":"gone","origin":"https://helmark.test","document":"a-1","entries":{}})",
        StorageReportKind::Gone, StorageEntries{}},
-      {"escaped text", R"({"kind":"changed","origin":"https://helmark.test","document":"a-1","entries":{"\u952e":"\ud83d\ude00\n"}})",
+      {"escaped text",
+       R"({"kind":"changed","origin":"https://helmark.test","document":"a-1","entries":{"\u952e":"\ud83d\ude00\n"}})",
        StorageReportKind::Changed, StorageEntries{{"键", "\U0001F600\n"}}},
   };
   for (const auto& c : cases) {
@@ -204,9 +210,10 @@ TEST(StorageReport, TakesEachKindOfReport) {
     EXPECT_EQ(result.report->entries, c.entries) << c.name;
   }
   // A lone surrogate has no UTF-8 form: the whole report is refused, never half taken.
-  EXPECT_FALSE(parseStorageReport(
-                   R"({"kind":"changed","origin":"https://helmark.test","document":"d","entries":{"k":"\ud800"}})", kDomain)
-                   .report);
+  EXPECT_FALSE(
+      parseStorageReport(
+          R"({"kind":"changed","origin":"https://helmark.test","document":"d","entries":{"k":"\ud800"}})", kDomain)
+          .report);
 }
 
 TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
@@ -231,7 +238,8 @@ TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
       {"foreign origin", R"({"version":1,"origins":{"https://other.test":{"k":"v"}}})", "an origin is not trusted"},
       {"value not text", R"({"version":1,"origins":{"https://helmark.test":{"k":[]}}})", "an entry is not text"},
       {"over the quota",
-       R"({"version":1,"origins":{"https://helmark.test":{"k":")" + std::string(kStorageQuotaBytes / 2, 'v') + R"("}}})",
+       R"({"version":1,"origins":{"https://helmark.test":{"k":")" + std::string(kStorageQuotaBytes / 2, 'v') +
+           R"("}}})",
        "entries exceed the quota"},
       {"too many origins", tooMany, "too many origins"},
   };
@@ -267,7 +275,8 @@ TEST(StorageStoreFile, SetsABadStoreAsideWithOneLineThatNamesNoValue) {
   const std::vector<Case> cases = {
       {"corrupt", "{\"version\":1,\"origins\":{\"https://helmark.test\":{\"k\":\"secret-value\"", "not valid JSON"},
       {"truncated", full.substr(0, full.size() - 3), "not valid JSON"},
-      {"not ours", R"({"version":1,"origins":{"https://other.test":{"k":"secret-value"}}})", "an origin is not trusted"},
+      {"not ours", R"({"version":1,"origins":{"https://other.test":{"k":"secret-value"}}})",
+       "an origin is not trusted"},
   };
   for (const auto& c : cases) {
     StoreFixture store;

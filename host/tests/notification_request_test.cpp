@@ -13,7 +13,8 @@ using nlohmann::json;
 namespace {
 
 const std::string kHostile = R"(<a href="file:///etc/passwd">x</a> & <img src='y'> <b>)";
-const std::string kEscaped = "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=&apos;y&apos;&gt; &lt;b&gt;";
+const std::string kEscaped =
+    "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=&apos;y&apos;&gt; &lt;b&gt;";
 
 struct BodyCase {
   const char* name;
@@ -48,15 +49,30 @@ TEST(ReadNotificationRequest, TakesTheRecordOrRefusesIt) {
   };
   const RequestCase cases[] = {
       {"full record",
-       {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", true}, {"extra", {{"url", "/t"}}}},
+       {{"id", 7},
+        {"title", "新消息"},
+        {"body", "你好"},
+        {"autoCancel", true},
+        {"silent", true},
+        {"extra", {{"url", "/t"}}}},
        request("新消息", "你好", true, false, 7, {{"url", "/t"}})},
-      {"a title alone: no body, null id, empty extra", {{"title", "t"}}, request("t", "", false, false, nullptr, json::object())},
-      {"autoCancel false keeps it up", {{"title", "t"}, {"autoCancel", false}}, request("t", "", false, true, nullptr, json::object())},
+      {"a title alone: no body, null id, empty extra",
+       {{"title", "t"}},
+       request("t", "", false, false, nullptr, json::object())},
+      {"autoCancel false keeps it up",
+       {{"title", "t"}, {"autoCancel", false}},
+       request("t", "", false, true, nullptr, json::object())},
       {"flags that are not booleans are ignored",
-       {{"title", "t"}, {"autoCancel", "no"}, {"silent", 1}}, request("t", "", false, false, nullptr, json::object())},
-      {"a body that is not text is ignored", {{"title", "t"}, {"body", 5}}, request("t", "", false, false, nullptr, json::object())},
-      {"unknown fields are ignored", {{"title", "t"}, {"tag", "x"}, {"icon", "i"}}, request("t", "", false, false, nullptr, json::object())},
-      {"id and extra of any kind are carried", {{"title", "t"}, {"id", "abc"}, {"extra", json::array({1})}},
+       {{"title", "t"}, {"autoCancel", "no"}, {"silent", 1}},
+       request("t", "", false, false, nullptr, json::object())},
+      {"a body that is not text is ignored",
+       {{"title", "t"}, {"body", 5}},
+       request("t", "", false, false, nullptr, json::object())},
+      {"unknown fields are ignored",
+       {{"title", "t"}, {"tag", "x"}, {"icon", "i"}},
+       request("t", "", false, false, nullptr, json::object())},
+      {"id and extra of any kind are carried",
+       {{"title", "t"}, {"id", "abc"}, {"extra", json::array({1})}},
        request("t", "", false, false, "abc", json::array({1}))},
       {"null", json(), std::nullopt},
       {"array", json::array({"title"}), std::nullopt},
@@ -90,7 +106,8 @@ TEST(ReadListenHandler, TakesTheChannelOfTheActionEventOnly) {
   const ListenCase cases[] = {
       {"a channel", {{"event", "actionPerformed"}, {"handler", 4}}, 4},
       {"channel zero", {{"event", "actionPerformed"}, {"handler", 0}}, 0},
-      {"the largest channel", {{"event", "actionPerformed"}, {"handler", std::uint64_t{9223372036854775807ULL}}},
+      {"the largest channel",
+       {{"event", "actionPerformed"}, {"handler", std::uint64_t{9223372036854775807ULL}}},
        9223372036854775807LL},
       {"null", json(), std::nullopt},
       {"empty record", json::object(), std::nullopt},
@@ -117,14 +134,35 @@ struct ContentCase {
 
 TEST(NotifyContentFor, PutsTheRecordIntoTheCall) {
   const ContentCase cases[] = {
-      {"a click where the server has actions", {"新消息", "你好", false, false, 7, {}}, {"body", "actions"},
-       {"default", "打开"}, "你好", false, false},
-      {"no click without actions", {"新消息", "你好", false, false, 7, {}}, {"body", "body-markup"}, {}, "你好", false, false},
+      {"a click where the server has actions",
+       {"新消息", "你好", false, false, 7, {}},
+       {"body", "actions"},
+       {"default", "打开"},
+       "你好",
+       false,
+       false},
+      {"no click without actions",
+       {"新消息", "你好", false, false, 7, {}},
+       {"body", "body-markup"},
+       {},
+       "你好",
+       false,
+       false},
       {"silent and resident", {"A", "", true, true, nullptr, {}}, {"actions"}, {"default", "打开"}, "", true, true},
-      {"the body escaped for a markup server", {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}}, {"body-markup"},
-       {}, "&lt;i&gt;x&lt;/i&gt; &amp; y", false, false},
-      {"the body as it is for a plain server", {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}}, {"body"}, {},
-       "<i>x</i> & y", false, false},
+      {"the body escaped for a markup server",
+       {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}},
+       {"body-markup"},
+       {},
+       "&lt;i&gt;x&lt;/i&gt; &amp; y",
+       false,
+       false},
+      {"the body as it is for a plain server",
+       {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}},
+       {"body"},
+       {},
+       "<i>x</i> & y",
+       false,
+       false},
   };
   for (const auto& c : cases) {
     const NotifyContent content = notifyContentFor(c.request, c.capabilities);

@@ -17,8 +17,8 @@ TEST(RestartBudget, AllowsTheLimitWithinTheWindowThenNoneUntilTimePassesOrReset)
   };
   // Three within a minute; each allowed restart counts for sixty seconds.
   const std::vector<Step> steps = {
-      {0s, true}, {1s, true}, {2s, true}, {3s, false}, {59s, false}, {60s, true}, {61s, true}, {61s, false},
-      {62s, true}, {63s, false}, {200s, true},
+      {0s, true},  {1s, true},   {2s, true},  {3s, false},  {59s, false}, {60s, true},
+      {61s, true}, {61s, false}, {62s, true}, {63s, false}, {200s, true},
   };
   RestartBudget budget(3, 60s);
   const auto start = RestartBudget::Clock::time_point{};

@@ -91,7 +91,8 @@ TEST(PendingReplies, EachReplyIsHandedOutOnce) {
   PendingReplies replies;
   std::vector<std::string> answered;
   const auto reply = [&](std::string name) {
-    return [&answered, name](CommandResult result) { answered.push_back(name + ":" + (result.ok ? "ok" : result.error)); };
+    return
+        [&answered, name](CommandResult result) { answered.push_back(name + ":" + (result.ok ? "ok" : result.error)); };
   };
   const auto first = replies.hold(reply("first"));
   const auto second = replies.hold(reply("second"));

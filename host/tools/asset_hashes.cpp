@@ -35,8 +35,7 @@ std::vector<std::string> inlineScripts(std::string_view html) {
 }
 
 std::vector<std::string> scriptHashSources(std::vector<std::pair<std::string, std::string>> scripts) {
-  std::stable_sort(scripts.begin(), scripts.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(scripts.begin(), scripts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> sources;
   for (const auto& [name, content] : scripts) sources.push_back(sha256Source(content));
   return sources;

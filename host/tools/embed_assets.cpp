@@ -43,8 +43,8 @@ Bytes readFile(const fs::path& path) {
 Bytes brotliCompress(const Bytes& input) {
   Bytes output(BrotliEncoderMaxCompressedSize(input.size()) + 1024);
   std::size_t size = output.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
-                             input.data(), &size, output.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(), input.data(),
+                             &size, output.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   output.resize(size);
@@ -70,7 +70,8 @@ DecodedImage decodeIconImage(const Bytes& ico, std::size_t index) {
   std::uint32_t offset = le32(ico, entry + 12);
   if (static_cast<std::uint64_t>(offset) + size > ico.size()) throw std::runtime_error("truncated icon file");
   const auto image = ico.begin() + offset;
-  const bool isPng = size >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), image);
+  const bool isPng =
+      size >= sizeof kPngSignature && std::equal(std::begin(kPngSignature), std::end(kPngSignature), image);
   Bytes single;
   if (isPng) {
     single.assign(image, image + size);
@@ -92,7 +93,7 @@ DecodedImage decodeIconImage(const Bytes& ico, std::size_t index) {
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
   g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
-                                                                 : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
+                                                               : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
   int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
   if (width != height || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
     throw std::runtime_error("every icon image must be square with 8 bits per sample");
@@ -100,7 +101,8 @@ DecodedImage decodeIconImage(const Bytes& ico, std::size_t index) {
   Bytes pixels;
   const guint8* data = gdk_pixbuf_read_pixels(rgba);
   int stride = gdk_pixbuf_get_rowstride(rgba);
-  for (int row = 0; row < height; ++row) pixels.insert(pixels.end(), data + row * stride, data + row * stride + width * 4);
+  for (int row = 0; row < height; ++row)
+    pixels.insert(pixels.end(), data + row * stride, data + row * stride + width * 4);
   return {width, std::move(pixels)};
 }
 

@@ -103,27 +103,35 @@ describe('element tree', () => {
 describe('window commands', () => {
   test.each([
     ['minimise', '.window-controls button:nth-child(1)', 'window|minimizeWindow', 'Failed to minimize window:'],
-    ['maximise', '.window-controls button:nth-child(2)', 'window|toggleWindowMaximized', 'Failed to toggle maximize window:'],
+    [
+      'maximise',
+      '.window-controls button:nth-child(2)',
+      'window|toggleWindowMaximized',
+      'Failed to toggle maximize window:',
+    ],
     ['close', '.window-controls button:nth-child(3)', 'window|closeWindow', 'Failed to close window:'],
-  ])('%s sends its command once per click and logs a failure with its prefix', async (_name, selector, command, prefix) => {
-    const host = createFakeHost();
-    const m = await mountShell({ host });
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await interact(() => click(m.$(selector)));
-    expect(commandsOf(host, 'window')).toEqual([{ command, args: WINDOW }]);
-    expect(error).not.toHaveBeenCalled();
+  ])(
+    '%s sends its command once per click and logs a failure with its prefix',
+    async (_name, selector, command, prefix) => {
+      const host = createFakeHost();
+      const m = await mountShell({ host });
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      await interact(() => click(m.$(selector)));
+      expect(commandsOf(host, 'window')).toEqual([{ command, args: WINDOW }]);
+      expect(error).not.toHaveBeenCalled();
 
-    host.refuse(command, 'window is gone');
-    await interact(() => {
-      click(m.$(selector));
-      click(m.$(selector));
-    });
-    expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([command, command, command]);
-    expect(error.mock.calls).toEqual([
-      [prefix, 'window is gone'],
-      [prefix, 'window is gone'],
-    ]);
-  });
+      host.refuse(command, 'window is gone');
+      await interact(() => {
+        click(m.$(selector));
+        click(m.$(selector));
+      });
+      expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([command, command, command]);
+      expect(error.mock.calls).toEqual([
+        [prefix, 'window is gone'],
+        [prefix, 'window is gone'],
+      ]);
+    },
+  );
 
   test('a failed drag is logged with its prefix', async () => {
     const host = createFakeHost();
@@ -149,16 +157,34 @@ describe('window commands', () => {
     ['primary press on the drag space', '.titlebar-drag-space', singlePress, []],
     ['right press on the drag space', '.titlebar-drag-space', [['press', { button: 2 }]], ['window|startWindowDrag']],
     ['middle press on the brand text block', '.brand-copy', [['press', { button: 1 }]], ['window|startWindowDrag']],
-    ['double click on the brand mark', '.brand-mark', doubleClickGesture, ['window|startWindowDrag', 'window|toggleWindowMaximized']],
-    ['double click on the product name', '.brand-copy strong', doubleClickGesture, ['window|startWindowDrag', 'window|toggleWindowMaximized']],
+    [
+      'double click on the brand mark',
+      '.brand-mark',
+      doubleClickGesture,
+      ['window|startWindowDrag', 'window|toggleWindowMaximized'],
+    ],
+    [
+      'double click on the product name',
+      '.brand-copy strong',
+      doubleClickGesture,
+      ['window|startWindowDrag', 'window|toggleWindowMaximized'],
+    ],
     ['double click on the drag space', '.titlebar-drag-space', doubleClickGesture, []],
     ['double click on the brand area itself', '.brand', doubleClickGesture, []],
     ['a lone double-click event on the brand mark', '.brand-mark', [['dblclick']], ['window|toggleWindowMaximized']],
     ['a lone double-click event on the subtitle', '.brand-copy span', [['dblclick']], ['window|toggleWindowMaximized']],
     ['a lone double-click event on the drag space', '.titlebar-drag-space', [['dblclick']], []],
-    ['two double clicks on the brand mark', '.brand-mark', [...doubleClickGesture, ...doubleClickGesture], [
-      'window|startWindowDrag', 'window|toggleWindowMaximized', 'window|startWindowDrag', 'window|toggleWindowMaximized',
-    ]],
+    [
+      'two double clicks on the brand mark',
+      '.brand-mark',
+      [...doubleClickGesture, ...doubleClickGesture],
+      [
+        'window|startWindowDrag',
+        'window|toggleWindowMaximized',
+        'window|startWindowDrag',
+        'window|toggleWindowMaximized',
+      ],
+    ],
   ])('%s', async (_name, selector, gesture, expected) => {
     const host = createFakeHost();
     const m = await mountShell({ host });
@@ -208,7 +234,9 @@ describe('browser tools', () => {
     const m = await mountShell({ host });
     await interact(() => m.shell.store.showFrameTarget(''));
     await interact(() => click(m.$('nav .tool-button:nth-of-type(3)')));
-    expect(commandsOf(host, 'opener')).toEqual([{ command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/' } }]);
+    expect(commandsOf(host, 'opener')).toEqual([
+      { command: 'opener|openExternalUrl', args: { url: 'https://admin.helmark.com/' } },
+    ]);
   });
 });
 

@@ -69,7 +69,9 @@ export function createNotificationShim(host: HostBridge, initialPermission: Noti
     }
     static async requestPermission(): Promise<NotificationPermission> {
       const answer = (await host.invoke('notification|requestNotificationPermission')) as string;
-      permission = (answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer) as NotificationPermission;
+      permission = (
+        answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer
+      ) as NotificationPermission;
       return answer as NotificationPermission;
     }
     constructor(title: string, options: Record<string, unknown> = {}) {

@@ -113,7 +113,10 @@ describe('a frame that fails to load', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     await mountShell({ host: refusing });
     await interact(() => {});
-    expect(error).toHaveBeenCalledWith(`Failed to listen to host event ${FRAME_LOAD_FAILED_EVENT}:`, 'event|listen not allowed');
+    expect(error).toHaveBeenCalledWith(
+      `Failed to listen to host event ${FRAME_LOAD_FAILED_EVENT}:`,
+      'event|listen not allowed',
+    );
   });
 });
 
@@ -122,7 +125,12 @@ describe('a profile that cannot be written', () => {
     const host = createFakeHost();
     const m = await mountShell({ host });
     expect(m.$$('.profile-banner')).toHaveLength(0);
-    await interact(() => host.send(channelFor(host, PROFILE_UNWRITABLE_EVENT), { event: PROFILE_UNWRITABLE_EVENT, payload: { reason: 'Read-only file system' } }));
+    await interact(() =>
+      host.send(channelFor(host, PROFILE_UNWRITABLE_EVENT), {
+        event: PROFILE_UNWRITABLE_EVENT,
+        payload: { reason: 'Read-only file system' },
+      }),
+    );
     const banner = m.$('.content-frame > .profile-banner');
     expect(banner.getAttribute('role')).toBe('alert');
     expect(banner.textContent).toBe('无法保存登录状态：本机配置目录不可写入。');

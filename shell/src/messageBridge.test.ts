@@ -14,7 +14,12 @@ const result = (payload: unknown) => ({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RE
 const notification = (payload?: unknown) => ({ type: 'HELMARK_DESKTOP_NOTIFICATION', payload });
 
 function setup() {
-  const store = createShellStore({ baseUrl: `${BACK_OFFICE}/`, isOnline: true, shellTheme: 'light', desktopHost: true });
+  const store = createShellStore({
+    baseUrl: `${BACK_OFFICE}/`,
+    isOnline: true,
+    shellTheme: 'light',
+    desktopHost: true,
+  });
   const notify = vi.fn();
   const send = (data: unknown, origin = BACK_OFFICE) => onBridgeMessage({ store, notify }, { origin, data });
   return { store, notify, send };
@@ -80,7 +85,9 @@ describe('onBridgeMessage', () => {
     const held = { ...STATUS, imConnected: true, imConnecting: false, imError: null, connectionUpdatedAt: 't' };
     send(status(held));
     store.serviceToggleSent();
-    send(result({ ok: true, status: 'busy', servicePaused: true, isActive: false, staffId: 'other', error: 'ignored' }));
+    send(
+      result({ ok: true, status: 'busy', servicePaused: true, isActive: false, staffId: 'other', error: 'ignored' }),
+    );
     expect(store.getState()).toMatchObject({ togglePending: false, toggleError: null });
     expect(store.getState().serviceStatus).toEqual({ ...held, status: 'busy', servicePaused: true });
   });
@@ -98,7 +105,11 @@ describe('onBridgeMessage', () => {
     send(status(STATUS));
     store.serviceToggleSent();
     send(result({ ok: false, error: '  暂停失败：请稍后  ', status: 'busy', servicePaused: true }));
-    expect(store.getState()).toMatchObject({ serviceStatus: STATUS, togglePending: false, toggleError: '  暂停失败：请稍后  ' });
+    expect(store.getState()).toMatchObject({
+      serviceStatus: STATUS,
+      togglePending: false,
+      toggleError: '  暂停失败：请稍后  ',
+    });
   });
 
   test('a result nobody asked for is still taken', () => {
@@ -140,13 +151,25 @@ describe('onBridgeMessage', () => {
 describe('postServiceToggle', () => {
   test.each([
     ['the frame address', 'https://admin.helmark.com/tickets?ticket_id=1', true, 'https://admin.helmark.com'],
-    ['a trusted subdomain the frame was sent to', 'https://help.helmark.com:8443/x', false, 'https://help.helmark.com:8443'],
+    [
+      'a trusted subdomain the frame was sent to',
+      'https://help.helmark.com:8443/x',
+      false,
+      'https://help.helmark.com:8443',
+    ],
     ['the base address when the frame address is empty', '', true, 'https://admin.helmark.com'],
   ])('posts the request to the origin of %s', (_name, frameUrl, servicePaused, origin) => {
-    const store = createShellStore({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: true });
+    const store = createShellStore({
+      baseUrl: 'https://admin.helmark.com/',
+      isOnline: true,
+      shellTheme: 'light',
+      desktopHost: true,
+    });
     store.showFrameTarget(frameUrl);
     const postMessage = vi.fn();
     postServiceToggle(store, { postMessage } as unknown as Window, servicePaused);
-    expect(postMessage.mock.calls).toEqual([[{ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused } }, origin]]);
+    expect(postMessage.mock.calls).toEqual([
+      [{ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused } }, origin],
+    ]);
   });
 });

@@ -55,11 +55,25 @@ describe('validators', () => {
 
   test.each<[string, unknown, boolean]>([
     ['the required fields', status(STATUS), true],
-    ['every field', status({ ...STATUS, imConnected: true, imConnecting: false, imError: 'x', connectionUpdatedAt: '2024-01-01T00:00:00Z' }), true],
+    [
+      'every field',
+      status({
+        ...STATUS,
+        imConnected: true,
+        imConnecting: false,
+        imError: 'x',
+        connectionUpdatedAt: '2024-01-01T00:00:00Z',
+      }),
+      true,
+    ],
     ['imError null', status({ ...STATUS, imError: null }), true],
     ['connectionUpdatedAt null', status({ ...STATUS, connectionUpdatedAt: null }), true],
     ['connectionUpdatedAt that is no date', status({ ...STATUS, connectionUpdatedAt: 'yesterday-ish' }), true],
-    ['fields explicitly undefined count as absent', status({ ...STATUS, imConnected: undefined, imError: undefined }), true],
+    [
+      'fields explicitly undefined count as absent',
+      status({ ...STATUS, imConnected: undefined, imError: undefined }),
+      true,
+    ],
     ['staffId with spaces around', status({ ...STATUS, staffId: '  s-1 ' }), true],
     ['extra fields', status({ ...STATUS, avatar: 'x.png' }), true],
     ['busy', status({ ...STATUS, status: 'busy' }), true],
@@ -90,8 +104,16 @@ describe('validators', () => {
     ['success', result({ ok: true, status: 'online', servicePaused: true }), true],
     ['failure', result({ ok: false, error: '暂停失败' }), true],
     ['failure with spaces around the error', result({ ok: false, error: '  x  ' }), true],
-    ['success that also carries an error', result({ ok: true, status: 'busy', servicePaused: false, error: 'x' }), true],
-    ['failure that also carries status and servicePaused', result({ ok: false, error: 'x', status: 'nope', servicePaused: 3 }), true],
+    [
+      'success that also carries an error',
+      result({ ok: true, status: 'busy', servicePaused: false, error: 'x' }),
+      true,
+    ],
+    [
+      'failure that also carries status and servicePaused',
+      result({ ok: false, error: 'x', status: 'nope', servicePaused: 3 }),
+      true,
+    ],
     ['ok as the text "true"', result({ ok: 'true', status: 'online', servicePaused: true }), false],
     ['ok as a number', result({ ok: 1, status: 'online', servicePaused: true }), false],
     ['ok absent', result({ status: 'online', servicePaused: true }), false],

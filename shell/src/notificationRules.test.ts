@@ -1,6 +1,11 @@
 import { describe, expect, test, vi } from 'vitest';
 import { referenceId, referenceIdRaw } from './notificationIdReference';
-import { notificationIdFor, notificationOptionsFor, readNotificationTarget, type NotificationRequest } from './notificationRules';
+import {
+  notificationIdFor,
+  notificationOptionsFor,
+  readNotificationTarget,
+  type NotificationRequest,
+} from './notificationRules';
 
 vi.mock('./settings');
 

@@ -35,7 +35,8 @@ const FNV_PRIME = 16777619;
 // 32-bit FNV-1a over the key's UTF-16 code units, halved; never 0. A key that
 // is not a text has no code units and gives the halved offset basis.
 export function notificationIdFor(request: NotificationRequest): number {
-  const key = [request.notificationId, request.ticketId, request.tag].find(isPresent) ??
+  const key =
+    [request.notificationId, request.ticketId, request.tag].find(isPresent) ??
     `${isPresent(request.title) ? request.title : ''}:${isPresent(request.body) ? request.body : ''}`;
   let hash = FNV_OFFSET_BASIS;
   if (typeof key === 'string') {

@@ -90,9 +90,25 @@ describe('showDesktopNotification', () => {
       body: '你好',
       autoCancel: true,
       silent: false,
-      extra: { tag: 'chat', channelId: 'c-1', channelType: 0, url: '/tickets/42', ticketId: 42, notificationId: 'n-9', eventType: 'message.created' },
+      extra: {
+        tag: 'chat',
+        channelId: 'c-1',
+        channelType: 0,
+        url: '/tickets/42',
+        ticketId: 42,
+        notificationId: 'n-9',
+        eventType: 'message.created',
+      },
     });
-    expect(Object.keys(options.extra as object)).toEqual(['tag', 'channelId', 'channelType', 'url', 'ticketId', 'notificationId', 'eventType']);
+    expect(Object.keys(options.extra as object)).toEqual([
+      'tag',
+      'channelId',
+      'channelType',
+      'url',
+      'ticketId',
+      'notificationId',
+      'eventType',
+    ]);
   });
 
   test.each<[string, unknown, unknown, unknown]>([
@@ -111,7 +127,13 @@ describe('showDesktopNotification', () => {
     }
     await showDesktopNotification(host, request);
     expect(shownOptions(host)[0].extra).toEqual({
-      tag: other, channelId: other, channelType, url: other, ticketId: other, notificationId: other, eventType: other,
+      tag: other,
+      channelId: other,
+      channelType,
+      url: other,
+      ticketId: other,
+      notificationId: other,
+      eventType: other,
     });
   });
 
@@ -129,10 +151,38 @@ describe('ensureNotificationPermission', () => {
     ['denied asks again: granted', 'denied', null, 'granted', true, ['notification|requestNotificationPermission']],
     ['denied asks again: denied', 'denied', null, 'denied', false, ['notification|requestNotificationPermission']],
     ['default, the service says true', 'default', true, null, true, ['notification|queryNotificationPermission']],
-    ['default, the service says false, request granted', 'default', false, 'granted', true, ['notification|queryNotificationPermission', 'notification|requestNotificationPermission']],
-    ['default, no answer, request denied', 'default', undefined, 'denied', false, ['notification|queryNotificationPermission', 'notification|requestNotificationPermission']],
-    ['default, a text "true" is not true', 'default', 'true', 'prompt', false, ['notification|queryNotificationPermission', 'notification|requestNotificationPermission']],
-    ['default, request answers "default"', 'default', null, 'default', false, ['notification|queryNotificationPermission', 'notification|requestNotificationPermission']],
+    [
+      'default, the service says false, request granted',
+      'default',
+      false,
+      'granted',
+      true,
+      ['notification|queryNotificationPermission', 'notification|requestNotificationPermission'],
+    ],
+    [
+      'default, no answer, request denied',
+      'default',
+      undefined,
+      'denied',
+      false,
+      ['notification|queryNotificationPermission', 'notification|requestNotificationPermission'],
+    ],
+    [
+      'default, a text "true" is not true',
+      'default',
+      'true',
+      'prompt',
+      false,
+      ['notification|queryNotificationPermission', 'notification|requestNotificationPermission'],
+    ],
+    [
+      'default, request answers "default"',
+      'default',
+      null,
+      'default',
+      false,
+      ['notification|queryNotificationPermission', 'notification|requestNotificationPermission'],
+    ],
   ])('%s', async (_name, permission, query, request, expected, commands) => {
     const host = hostWithShim(permission);
     host.answer('notification|queryNotificationPermission', () => query);
@@ -143,8 +193,13 @@ describe('ensureNotificationPermission', () => {
 
   test('a failing query fails the check', async () => {
     const host = hostWithShim('default');
-    host.refuse('notification|queryNotificationPermission', 'Command notification|queryNotificationPermission not found');
-    await expect(ensureNotificationPermission(host)).rejects.toBe('Command notification|queryNotificationPermission not found');
+    host.refuse(
+      'notification|queryNotificationPermission',
+      'Command notification|queryNotificationPermission not found',
+    );
+    await expect(ensureNotificationPermission(host)).rejects.toBe(
+      'Command notification|queryNotificationPermission not found',
+    );
   });
 });
 
@@ -157,8 +212,20 @@ const permissionState = (m: { shell: Shell }) => m.shell.store.getState().notifi
 describe('notificationPermission', () => {
   test.each<[string, NotificationPermission, (host: FakeHost) => void, string, boolean]>([
     ['granted at start', 'granted', () => {}, 'enabled', false],
-    ['refused at start', 'default', (h) => h.answer('notification|requestNotificationPermission', () => 'denied'), 'blocked', false],
-    ['a failing check at start, without a console entry', 'default', (h) => h.refuse('notification|queryNotificationPermission', 'boom'), 'blocked', false],
+    [
+      'refused at start',
+      'default',
+      (h) => h.answer('notification|requestNotificationPermission', () => 'denied'),
+      'blocked',
+      false,
+    ],
+    [
+      'a failing check at start, without a console entry',
+      'default',
+      (h) => h.refuse('notification|queryNotificationPermission', 'boom'),
+      'blocked',
+      false,
+    ],
   ])('%s → %s', async (_name, permission, prepare, expected) => {
     const host = createFakeHost();
     prepare(host);
@@ -259,7 +326,15 @@ describe('notification-status button and the test notification', () => {
         body: '系统通知已开启。点击通知会回到客服后台。',
         autoCancel: true,
         silent: false,
-        extra: { tag: 'helmark-desktop-test', channelId: '', channelType: '', url: '/tickets', ticketId: '', notificationId: '', eventType: '' },
+        extra: {
+          tag: 'helmark-desktop-test',
+          channelId: '',
+          channelType: '',
+          url: '/tickets',
+          ticketId: '',
+          notificationId: '',
+          eventType: '',
+        },
       },
     ]);
     expect(m.$('nav > button.status.native').textContent).toBe('通知已开');
@@ -286,8 +361,17 @@ describe('notification-status button and the test notification', () => {
 
 describe('openNotificationTarget', () => {
   function shellWith(host: FakeHost | null): Shell {
-    const store = createShellStore({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: host !== null });
-    return { store, host, windowHandle: host && { label: 'main', run: (command) => host.invoke(`window|${command}`, { label: 'main' }) } };
+    const store = createShellStore({
+      baseUrl: 'https://admin.helmark.com/',
+      isOnline: true,
+      shellTheme: 'light',
+      desktopHost: host !== null,
+    });
+    return {
+      store,
+      host,
+      windowHandle: host && { label: 'main', run: (command) => host.invoke(`window|${command}`, { label: 'main' }) },
+    };
   }
 
   test.each<[string, string | null, string | null, string]>([
@@ -334,17 +418,20 @@ describe('openNotificationTarget', () => {
     await done;
   });
 
-  test.each(['showWindow', 'unminimizeWindow', 'focusWindow'])('a failing %s ends the sequence with one console entry', async (failing) => {
-    const host = createFakeHost();
-    host.refuse(`window|${failing}`, `${failing} failed`);
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const shell = shellWith(host);
-    await openNotificationTarget(shell, '/x', null);
-    const order = ['showWindow', 'unminimizeWindow', 'focusWindow'];
-    expect(host.commands()).toEqual(order.slice(0, order.indexOf(failing) + 1).map((c) => `window|${c}`));
-    expect(error.mock.calls).toEqual([['Failed to focus desktop window:', `${failing} failed`]]);
-    expect(shell.store.getState().frameUrl).toBe('https://admin.helmark.com/x');
-  });
+  test.each(['showWindow', 'unminimizeWindow', 'focusWindow'])(
+    'a failing %s ends the sequence with one console entry',
+    async (failing) => {
+      const host = createFakeHost();
+      host.refuse(`window|${failing}`, `${failing} failed`);
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      const shell = shellWith(host);
+      await openNotificationTarget(shell, '/x', null);
+      const order = ['showWindow', 'unminimizeWindow', 'focusWindow'];
+      expect(host.commands()).toEqual(order.slice(0, order.indexOf(failing) + 1).map((c) => `window|${c}`));
+      expect(error.mock.calls).toEqual([['Failed to focus desktop window:', `${failing} failed`]]);
+      expect(shell.store.getState().frameUrl).toBe('https://admin.helmark.com/x');
+    },
+  );
 
   test('outside the host the frame moves and no command is sent', async () => {
     const shell = shellWith(null);
@@ -364,11 +451,17 @@ describe('bindNotificationActions', () => {
     const listen = host.calls.find((c) => c.command === FIRST)!;
     expect(listen.args).toEqual({ event: 'actionPerformed', handler: expect.any(Number) });
     expect(commandsOf(host, 'notification').map((c) => c.command)).not.toContain(SECOND);
-    await interact(() => host.send(listen.args!.handler as number, { actionTypeId: 'default', id: 5, extra: { url: '', ticketId: '42' } }));
+    await interact(() =>
+      host.send(listen.args!.handler as number, { actionTypeId: 'default', id: 5, extra: { url: '', ticketId: '42' } }),
+    );
     expect(m.shell.store.getState().frameUrl).toBe('https://admin.helmark.com/tickets?ticket_id=42');
     expect(m.$('iframe').getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=42');
     expect(m.$$('.loading-panel')).toHaveLength(1);
-    expect(commandsOf(host, 'window').map((c) => c.command)).toEqual(['window|showWindow', 'window|unminimizeWindow', 'window|focusWindow']);
+    expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([
+      'window|showWindow',
+      'window|unminimizeWindow',
+      'window|focusWindow',
+    ]);
   });
 
   test('binding is made after the permission check starts and the listener is installed', async () => {
@@ -386,15 +479,32 @@ describe('bindNotificationActions', () => {
     const host = createFakeHost();
     host.refuse(FIRST, 'Command notification|listen_notification_actions not found');
     if (!refused.includes(FIRST)) host.answer(FIRST, () => undefined);
-    if (refused.includes(SECOND)) host.refuse(SECOND, 'Command notification|listenNotificationActions not allowed by ACL');
+    if (refused.includes(SECOND))
+      host.refuse(SECOND, 'Command notification|listenNotificationActions not allowed by ACL');
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const shell = { store: createShellStore({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: true }), host, windowHandle: null };
+    const shell = {
+      store: createShellStore({
+        baseUrl: 'https://admin.helmark.com/',
+        isOnline: true,
+        shellTheme: 'light',
+        desktopHost: true,
+      }),
+      host,
+      windowHandle: null,
+    };
     const unbind = bindNotificationActions(shell);
     await settle();
     expect(host.commands()).toEqual(sent);
     expect(host.calls.map((c) => c.args)).toEqual(sent.map(() => ({ event: 'actionPerformed', handler: 1 })));
     expect(error.mock.calls).toEqual(
-      logged ? [['Failed to bind native notification action:', 'Command notification|listenNotificationActions not allowed by ACL']] : [],
+      logged
+        ? [
+            [
+              'Failed to bind native notification action:',
+              'Command notification|listenNotificationActions not allowed by ACL',
+            ],
+          ]
+        : [],
     );
     unbind();
     await settle();
@@ -407,7 +517,10 @@ describe('bindNotificationActions', () => {
     m.shell.teardown();
     await settle();
     expect(host.calls.filter((c) => c.command === REMOVE)).toEqual([
-      { command: REMOVE, args: { event: 'actionPerformed', channelId: host.calls.find((c) => c.command === FIRST)!.args!.handler } },
+      {
+        command: REMOVE,
+        args: { event: 'actionPerformed', channelId: host.calls.find((c) => c.command === FIRST)!.args!.handler },
+      },
     ]);
   });
 
@@ -415,7 +528,16 @@ describe('bindNotificationActions', () => {
     const host = createFakeHost();
     const registration = deferred();
     host.answer(FIRST, () => registration.promise);
-    const shell = { store: createShellStore({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: true }), host, windowHandle: null };
+    const shell = {
+      store: createShellStore({
+        baseUrl: 'https://admin.helmark.com/',
+        isOnline: true,
+        shellTheme: 'light',
+        desktopHost: true,
+      }),
+      host,
+      windowHandle: null,
+    };
     const unbind = bindNotificationActions(shell);
     unbind();
     await settle();

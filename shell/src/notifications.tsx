@@ -68,7 +68,11 @@ export async function sendTestNotification(shell: Shell): Promise<void> {
     shell.store.setNotificationPermission('unsupported');
     return;
   }
-  await settlePermission(shell, showDesktopNotification(shell.host, TEST_NOTIFICATION), 'Failed to test native notification:');
+  await settlePermission(
+    shell,
+    showDesktopNotification(shell.host, TEST_NOTIFICATION),
+    'Failed to test native notification:',
+  );
 }
 
 // Moves the frame to the notification's target, then brings the window

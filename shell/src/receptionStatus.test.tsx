@@ -16,13 +16,53 @@ describe('describeServiceStatus', () => {
   test.each<[string, boolean, ServiceStatus | null, string, string, string, string]>([
     ['1 offline', false, ONLINE, 'offline', 'wifi-off', '网络离线', '网络恢复后才能同步接待状态。'],
     ['2 no status', true, null, 'syncing', 'loader', '同步中', '正在读取当前客服接待状态。'],
-    ['3 disabled account', true, with_({ isActive: false }), 'offline', 'phone-off', '账号停用', '当前客服账号已停用，不能接待新访客。'],
-    ['4 paused', true, with_({ servicePaused: true }), 'paused', 'phone-off', '暂停接待', '暂停期间不会自动分配新访客，已有会话不受影响。'],
-    ['5 connecting', true, with_({ imConnecting: true }), 'syncing', 'loader', '消息通道连接中', '后台已打开，正在连接消息通道，连接完成后会同步在线状态。'],
-    ['6 not connected', true, with_({ imConnected: false }), 'offline', 'wifi-off', '消息通道未连接', '后台已打开，但消息通道未连接或未同步在线状态，当前不会接收新的自动分配。'],
+    [
+      '3 disabled account',
+      true,
+      with_({ isActive: false }),
+      'offline',
+      'phone-off',
+      '账号停用',
+      '当前客服账号已停用，不能接待新访客。',
+    ],
+    [
+      '4 paused',
+      true,
+      with_({ servicePaused: true }),
+      'paused',
+      'phone-off',
+      '暂停接待',
+      '暂停期间不会自动分配新访客，已有会话不受影响。',
+    ],
+    [
+      '5 connecting',
+      true,
+      with_({ imConnecting: true }),
+      'syncing',
+      'loader',
+      '消息通道连接中',
+      '后台已打开，正在连接消息通道，连接完成后会同步在线状态。',
+    ],
+    [
+      '6 not connected',
+      true,
+      with_({ imConnected: false }),
+      'offline',
+      'wifi-off',
+      '消息通道未连接',
+      '后台已打开，但消息通道未连接或未同步在线状态，当前不会接收新的自动分配。',
+    ],
     ['7 online', true, ONLINE, 'online', 'phone', '在线接待', '系统会根据分配规则把新访客分配给你。'],
     ['8 busy', true, with_({ status: 'busy' }), 'offline', 'wifi-off', '忙碌中', '当前状态不会接收新的自动分配。'],
-    ['9 offline presence', true, with_({ status: 'offline', imConnected: true }), 'offline', 'wifi-off', '未接入接待', '后台已登录，但系统暂未确认消息通道在线，当前不会接收新的自动分配。'],
+    [
+      '9 offline presence',
+      true,
+      with_({ status: 'offline', imConnected: true }),
+      'offline',
+      'wifi-off',
+      '未接入接待',
+      '后台已登录，但系统暂未确认消息通道在线，当前不会接收新的自动分配。',
+    ],
   ])('row %s', (_row, online, status, className, icon, label, detail) => {
     expect(describeServiceStatus(online, status)).toEqual({ className, icon, label, detail });
   });
@@ -35,18 +75,32 @@ describe('describeServiceStatus', () => {
     ['connecting and not connected', true, with_({ imConnecting: true, imConnected: false }), '消息通道连接中'],
     ['not connected while online', true, with_({ imConnected: false }), '消息通道未连接'],
     ['connection absent while online', true, ONLINE, '在线接待'],
-    ['not connecting, connected, busy', true, with_({ imConnecting: false, imConnected: true, status: 'busy' }), '忙碌中'],
+    [
+      'not connecting, connected, busy',
+      true,
+      with_({ imConnecting: false, imConnected: true, status: 'busy' }),
+      '忙碌中',
+    ],
   ])('order: %s', (_name, online, status, label) => {
     expect(describeServiceStatus(online, status).label).toBe(label);
   });
 });
 
 describe('toggle enabling rule', () => {
-  const base = initialShellState({ baseUrl: 'https://admin.helmark.com/', isOnline: true, shellTheme: 'light', desktopHost: true });
+  const base = initialShellState({
+    baseUrl: 'https://admin.helmark.com/',
+    isOnline: true,
+    shellTheme: 'light',
+    desktopHost: true,
+  });
   test.each([
     ['online, active status, not pending', { serviceStatus: ONLINE }, true],
     ['paused is no obstacle', { serviceStatus: with_({ servicePaused: true }) }, true],
-    ['busy with the channel down is no obstacle', { serviceStatus: with_({ status: 'busy', imConnected: false }) }, true],
+    [
+      'busy with the channel down is no obstacle',
+      { serviceStatus: with_({ status: 'busy', imConnected: false }) },
+      true,
+    ],
     ['offline', { serviceStatus: ONLINE, isOnline: false }, false],
     ['no status', { serviceStatus: null }, false],
     ['disabled account', { serviceStatus: with_({ isActive: false }) }, false],
@@ -85,11 +139,39 @@ async function mountWithFrameWindow(status: ServiceStatus | null) {
 
 describe('status button and popover', () => {
   test.each<[string, ServiceStatus | null, boolean, string, string[], string]>([
-    ['no status', null, false, 'status service syncing', ['lucide-loader-circle@15+spin', 'lucide-chevron-down@13'], '同步中'],
+    [
+      'no status',
+      null,
+      false,
+      'status service syncing',
+      ['lucide-loader-circle@15+spin', 'lucide-chevron-down@13'],
+      '同步中',
+    ],
     ['online', ONLINE, false, 'status service online', ['lucide-phone@15', 'lucide-chevron-down@13'], '在线接待'],
-    ['paused', with_({ servicePaused: true }), false, 'status service paused', ['lucide-phone-off@15', 'lucide-chevron-down@13'], '暂停接待'],
-    ['channel down', with_({ imConnected: false }), false, 'status service offline', ['lucide-wifi-off@15', 'lucide-chevron-down@13'], '消息通道未连接'],
-    ['pending keeps the label, turns the glyph', with_({ servicePaused: true }), true, 'status service paused', ['lucide-loader-circle@15+spin', 'lucide-chevron-down@13'], '暂停接待'],
+    [
+      'paused',
+      with_({ servicePaused: true }),
+      false,
+      'status service paused',
+      ['lucide-phone-off@15', 'lucide-chevron-down@13'],
+      '暂停接待',
+    ],
+    [
+      'channel down',
+      with_({ imConnected: false }),
+      false,
+      'status service offline',
+      ['lucide-wifi-off@15', 'lucide-chevron-down@13'],
+      '消息通道未连接',
+    ],
+    [
+      'pending keeps the label, turns the glyph',
+      with_({ servicePaused: true }),
+      true,
+      'status service paused',
+      ['lucide-loader-circle@15+spin', 'lucide-chevron-down@13'],
+      '暂停接待',
+    ],
   ])('%s', async (_name, status, pending, className, expectedGlyphs, label) => {
     const m = await mountShell();
     await interact(() => {
@@ -117,13 +199,64 @@ describe('status button and popover', () => {
     expect(popover(m)).toBeNull();
   });
 
-  test.each<[string, { online?: boolean; status: ServiceStatus | null; pending?: boolean; error?: string }, string[], string[], string, boolean]>([
-    ['online', { status: ONLINE }, ['STRONG:在线接待', 'SPAN:系统会根据分配规则把新访客分配给你。', 'BUTTON:暂停接待'], ['lucide-phone-off@14'], '暂停接待', false],
-    ['no status', { status: null }, ['STRONG:同步中', 'SPAN:正在读取当前客服接待状态。', 'BUTTON:暂停接待'], ['lucide-phone-off@14'], '暂停接待', true],
-    ['offline while paused', { online: false, status: with_({ servicePaused: true }) }, ['STRONG:网络离线', 'SPAN:网络恢复后才能同步接待状态。', 'BUTTON:恢复接待'], ['lucide-phone@14'], '恢复接待', true],
-    ['disabled and paused', { status: with_({ isActive: false, servicePaused: true }) }, ['STRONG:账号停用', 'SPAN:当前客服账号已停用，不能接待新访客。', 'BUTTON:恢复接待'], ['lucide-phone@14'], '恢复接待', true],
-    ['pending', { status: with_({ servicePaused: true }), pending: true }, ['STRONG:暂停接待', 'SPAN:暂停期间不会自动分配新访客，已有会话不受影响。', 'BUTTON:恢复接待'], ['lucide-loader-circle@14+spin'], '恢复接待', true],
-    ['with an error', { status: ONLINE, error: ' 失败 ' }, ['STRONG:在线接待', 'SPAN:系统会根据分配规则把新访客分配给你。', 'EM: 失败 ', 'BUTTON:暂停接待'], ['lucide-phone-off@14'], '暂停接待', false],
+  test.each<
+    [
+      string,
+      { online?: boolean; status: ServiceStatus | null; pending?: boolean; error?: string },
+      string[],
+      string[],
+      string,
+      boolean,
+    ]
+  >([
+    [
+      'online',
+      { status: ONLINE },
+      ['STRONG:在线接待', 'SPAN:系统会根据分配规则把新访客分配给你。', 'BUTTON:暂停接待'],
+      ['lucide-phone-off@14'],
+      '暂停接待',
+      false,
+    ],
+    [
+      'no status',
+      { status: null },
+      ['STRONG:同步中', 'SPAN:正在读取当前客服接待状态。', 'BUTTON:暂停接待'],
+      ['lucide-phone-off@14'],
+      '暂停接待',
+      true,
+    ],
+    [
+      'offline while paused',
+      { online: false, status: with_({ servicePaused: true }) },
+      ['STRONG:网络离线', 'SPAN:网络恢复后才能同步接待状态。', 'BUTTON:恢复接待'],
+      ['lucide-phone@14'],
+      '恢复接待',
+      true,
+    ],
+    [
+      'disabled and paused',
+      { status: with_({ isActive: false, servicePaused: true }) },
+      ['STRONG:账号停用', 'SPAN:当前客服账号已停用，不能接待新访客。', 'BUTTON:恢复接待'],
+      ['lucide-phone@14'],
+      '恢复接待',
+      true,
+    ],
+    [
+      'pending',
+      { status: with_({ servicePaused: true }), pending: true },
+      ['STRONG:暂停接待', 'SPAN:暂停期间不会自动分配新访客，已有会话不受影响。', 'BUTTON:恢复接待'],
+      ['lucide-loader-circle@14+spin'],
+      '恢复接待',
+      true,
+    ],
+    [
+      'with an error',
+      { status: ONLINE, error: ' 失败 ' },
+      ['STRONG:在线接待', 'SPAN:系统会根据分配规则把新访客分配给你。', 'EM: 失败 ', 'BUTTON:暂停接待'],
+      ['lucide-phone-off@14'],
+      '暂停接待',
+      false,
+    ],
   ])('popover: %s', async (_name, setup, children, toggleGlyphs, toggleLabel, disabled) => {
     const m = await mountShell();
     await interact(() => {
@@ -188,7 +321,12 @@ describe('requestServiceToggle', () => {
     expect(postMessage.mock.calls).toEqual([
       [{ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused: requested } }, 'https://admin.helmark.com'],
     ]);
-    expect(m.shell.store.getState()).toMatchObject({ togglePending: true, toggleError: null, statusMenuOpen: false, serviceStatus: status });
+    expect(m.shell.store.getState()).toMatchObject({
+      togglePending: true,
+      toggleError: null,
+      statusMenuOpen: false,
+      serviceStatus: status,
+    });
     expect(glyphs(statusButton(m))[0]).toBe('lucide-loader-circle@15+spin');
 
     // A second request while pending sends nothing.
@@ -202,16 +340,25 @@ describe('requestServiceToggle', () => {
     // The answer ends the pending state without reopening the popover.
     await interact(() => click(statusButton(m)));
     await interact(() =>
-      fromBackOffice({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: true, status: 'online', servicePaused: requested } }),
+      fromBackOffice({
+        type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT',
+        payload: { ok: true, status: 'online', servicePaused: requested },
+      }),
     );
-    expect(m.shell.store.getState()).toMatchObject({ togglePending: false, statusMenuOpen: false, serviceStatus: { ...status, servicePaused: requested } });
+    expect(m.shell.store.getState()).toMatchObject({
+      togglePending: false,
+      statusMenuOpen: false,
+      serviceStatus: { ...status, servicePaused: requested },
+    });
   });
 
   test('a failed answer is seen on reopening, with the toggle enabled again', async () => {
     const { m } = await mountWithFrameWindow(ONLINE);
     await interact(() => click(statusButton(m)));
     await interact(() => click(popover(m)!.querySelector('button')!));
-    await interact(() => fromBackOffice({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: '后台拒绝' } }));
+    await interact(() =>
+      fromBackOffice({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: '后台拒绝' } }),
+    );
     expect(popover(m)).toBeNull();
     await interact(() => click(statusButton(m)));
     expect(popover(m)!.querySelector('em')!.textContent).toBe('后台拒绝');
@@ -224,7 +371,11 @@ describe('requestServiceToggle', () => {
     await interact(() => click(statusButton(m)));
     await interact(() => click(popover(m)!.querySelector('button')!));
     expect(popover(m)!.querySelector('em')!.textContent).toBe(FRAME_NOT_READY);
-    expect(m.shell.store.getState()).toMatchObject({ togglePending: false, statusMenuOpen: true, toggleError: FRAME_NOT_READY });
+    expect(m.shell.store.getState()).toMatchObject({
+      togglePending: false,
+      statusMenuOpen: true,
+      toggleError: FRAME_NOT_READY,
+    });
   });
 
   test('a disabled toggle sends nothing even when clicked', async () => {

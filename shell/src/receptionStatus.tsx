@@ -18,15 +18,62 @@ type Row = [condition: (online: boolean, status: ServiceStatus | null) => boolea
 
 // The first row whose condition holds decides.
 const PRESENTATION: Row[] = [
-  [(online) => !online, { className: 'offline', icon: 'wifi-off', label: '网络离线', detail: '网络恢复后才能同步接待状态。' }],
-  [(_, s) => s === null, { className: 'syncing', icon: 'loader', label: '同步中', detail: '正在读取当前客服接待状态。' }],
-  [(_, s) => s!.isActive === false, { className: 'offline', icon: 'phone-off', label: '账号停用', detail: '当前客服账号已停用，不能接待新访客。' }],
-  [(_, s) => s!.servicePaused === true, { className: 'paused', icon: 'phone-off', label: '暂停接待', detail: '暂停期间不会自动分配新访客，已有会话不受影响。' }],
-  [(_, s) => s!.imConnecting === true, { className: 'syncing', icon: 'loader', label: '消息通道连接中', detail: '后台已打开，正在连接消息通道，连接完成后会同步在线状态。' }],
-  [(_, s) => s!.imConnected === false, { className: 'offline', icon: 'wifi-off', label: '消息通道未连接', detail: '后台已打开，但消息通道未连接或未同步在线状态，当前不会接收新的自动分配。' }],
-  [(_, s) => s!.status === 'online', { className: 'online', icon: 'phone', label: '在线接待', detail: '系统会根据分配规则把新访客分配给你。' }],
-  [(_, s) => s!.status === 'busy', { className: 'offline', icon: 'wifi-off', label: '忙碌中', detail: '当前状态不会接收新的自动分配。' }],
-  [() => true, { className: 'offline', icon: 'wifi-off', label: '未接入接待', detail: '后台已登录，但系统暂未确认消息通道在线，当前不会接收新的自动分配。' }],
+  [
+    (online) => !online,
+    { className: 'offline', icon: 'wifi-off', label: '网络离线', detail: '网络恢复后才能同步接待状态。' },
+  ],
+  [
+    (_, s) => s === null,
+    { className: 'syncing', icon: 'loader', label: '同步中', detail: '正在读取当前客服接待状态。' },
+  ],
+  [
+    (_, s) => s!.isActive === false,
+    { className: 'offline', icon: 'phone-off', label: '账号停用', detail: '当前客服账号已停用，不能接待新访客。' },
+  ],
+  [
+    (_, s) => s!.servicePaused === true,
+    {
+      className: 'paused',
+      icon: 'phone-off',
+      label: '暂停接待',
+      detail: '暂停期间不会自动分配新访客，已有会话不受影响。',
+    },
+  ],
+  [
+    (_, s) => s!.imConnecting === true,
+    {
+      className: 'syncing',
+      icon: 'loader',
+      label: '消息通道连接中',
+      detail: '后台已打开，正在连接消息通道，连接完成后会同步在线状态。',
+    },
+  ],
+  [
+    (_, s) => s!.imConnected === false,
+    {
+      className: 'offline',
+      icon: 'wifi-off',
+      label: '消息通道未连接',
+      detail: '后台已打开，但消息通道未连接或未同步在线状态，当前不会接收新的自动分配。',
+    },
+  ],
+  [
+    (_, s) => s!.status === 'online',
+    { className: 'online', icon: 'phone', label: '在线接待', detail: '系统会根据分配规则把新访客分配给你。' },
+  ],
+  [
+    (_, s) => s!.status === 'busy',
+    { className: 'offline', icon: 'wifi-off', label: '忙碌中', detail: '当前状态不会接收新的自动分配。' },
+  ],
+  [
+    () => true,
+    {
+      className: 'offline',
+      icon: 'wifi-off',
+      label: '未接入接待',
+      detail: '后台已登录，但系统暂未确认消息通道在线，当前不会接收新的自动分配。',
+    },
+  ],
 ];
 
 export function describeServiceStatus(isOnline: boolean, status: ServiceStatus | null): StatusPresentation {

@@ -82,7 +82,8 @@ export function createShellStore(start: ShellStartValues) {
     // The frame element raised its load event. A server's error answer loads
     // as a page, after the host has reported it: that failure stays.
     frameLoaded(): void {
-      if (state.loadingVisible && state.frameFailure !== 'server') update({ loadingVisible: false, frameFailure: null });
+      if (state.loadingVisible && state.frameFailure !== 'server')
+        update({ loadingVisible: false, frameFailure: null });
     },
     // The host reports that a framed document failed to load. Only the
     // document that the panel waits for counts.

@@ -88,7 +88,9 @@ export function click(element: Element): void {
 }
 
 export function press(element: Element, init: MouseEventInit = {}): void {
-  element.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 1, ...init }));
+  element.dispatchEvent(
+    new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0, detail: 1, ...init }),
+  );
 }
 
 export function doubleClick(element: Element): void {

@@ -17,7 +17,6 @@ export interface ServiceStatus {
 }
 
 export type ServiceToggleResult =
-  | { ok: true; status: ServiceState; servicePaused: boolean }
-  | { ok: false; error: string };
+  { ok: true; status: ServiceState; servicePaused: boolean } | { ok: false; error: string };
 
 export type NotificationPermissionState = 'unsupported' | 'needs-permission' | 'enabled' | 'blocked';

@@ -6,7 +6,8 @@ import { after, before, describe, test } from 'node:test';
 import { gate } from './support/backOffice.mjs';
 import { screenshot, startSession, waitForFrameLoaded } from './support/session.mjs';
 
-const BACK_OFFICE_PAGE = '<!doctype html><meta charset="utf-8"><title>后台</title><body style="margin:0;font:16px sans-serif;padding:24px">测试后台首页</body>';
+const BACK_OFFICE_PAGE =
+  '<!doctype html><meta charset="utf-8"><title>后台</title><body style="margin:0;font:16px sans-serif;padding:24px">测试后台首页</body>';
 
 let session;
 let backOffice;
@@ -30,7 +31,9 @@ function box(page, selector) {
 }
 
 function style(page, selector, property, pseudo) {
-  return page.locator(selector).evaluate((e, [p, ps]) => getComputedStyle(e, ps).getPropertyValue(p), [property, pseudo ?? null]);
+  return page
+    .locator(selector)
+    .evaluate((e, [p, ps]) => getComputedStyle(e, ps).getPropertyValue(p), [property, pseudo ?? null]);
 }
 
 describe('page skeleton', () => {
@@ -39,8 +42,16 @@ describe('page skeleton', () => {
     const head = await page.evaluate(() => ({
       lang: document.documentElement.lang,
       title: document.title,
-      scripts: [...document.querySelectorAll('script')].map((s) => [s.type, s.getAttribute('src'), s.hasAttribute('crossorigin')]),
-      sheets: [...document.querySelectorAll('link')].map((l) => [l.rel, l.getAttribute('href'), l.hasAttribute('crossorigin')]),
+      scripts: [...document.querySelectorAll('script')].map((s) => [
+        s.type,
+        s.getAttribute('src'),
+        s.hasAttribute('crossorigin'),
+      ]),
+      sheets: [...document.querySelectorAll('link')].map((l) => [
+        l.rel,
+        l.getAttribute('href'),
+        l.hasAttribute('crossorigin'),
+      ]),
       body: [...document.body.children].map((e) => e.tagName + '#' + e.id),
     }));
     assert.equal(head.lang, 'zh-CN');
@@ -73,7 +84,10 @@ describe('layout', () => {
     assert.deepEqual([content.x, content.y, content.right, content.bottom], [10, 58 + 10, 1440 - 10, 900 - 10]);
     const frame = await box(page, '.admin-frame');
     assert.deepEqual([frame.width, frame.height], [content.width - 2, content.height - 2]);
-    const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, document.documentElement.scrollWidth]);
+    const scroll = await page.evaluate(() => [
+      document.documentElement.scrollHeight,
+      document.documentElement.scrollWidth,
+    ]);
     assert.deepEqual(scroll, [900, 1440]);
     await context.close();
   });
@@ -136,7 +150,10 @@ describe('layout', () => {
         for (const sheet of document.styleSheets) collect(sheet.cssRules);
         return templates.at(-1);
       });
-      assert.equal(specified, narrow ? 'minmax(180px, auto) minmax(16px, 1fr) auto' : 'minmax(240px, auto) minmax(24px, 1fr) auto auto');
+      assert.equal(
+        specified,
+        narrow ? 'minmax(180px, auto) minmax(16px, 1fr) auto' : 'minmax(240px, auto) minmax(24px, 1fr) auto auto',
+      );
       // All four regions stay on the title bar's one row.
       const bar = await box(page, '.titlebar');
       for (const selector of ['.brand', '.toolbar', '.window-controls']) {
@@ -162,7 +179,10 @@ describe('loading panel and offline banner', () => {
       await page.waitForFunction(() => document.querySelector('.loading-panel') !== null);
       const panel = await box(page, '.loading-panel');
       const content = await box(page, '.content-frame');
-      assert.deepEqual([panel.x, panel.y, panel.width, panel.height], [content.x + 1, content.y + 1, content.width - 2, content.height - 2]);
+      assert.deepEqual(
+        [panel.x, panel.y, panel.width, panel.height],
+        [content.x + 1, content.y + 1, content.width - 2, content.height - 2],
+      );
       const covered = await page.evaluate(() => {
         const r = document.querySelector('.admin-frame').getBoundingClientRect();
         return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2).closest('.loading-panel') !== null;
@@ -243,8 +263,18 @@ describe('themes', () => {
     await page.hover(selector);
   };
   for (const [scheme, closeHover, toolHover, className] of [
-    ['light', ['rgb(255, 255, 255)', 'rgb(239, 68, 68)'], ['rgb(15, 23, 42)', 'rgb(238, 244, 255)'], 'app-shell app-shell-light'],
-    ['dark', ['rgb(248, 250, 252)', 'rgb(30, 41, 59)'], ['rgb(248, 250, 252)', 'rgb(30, 41, 59)'], 'app-shell app-shell-dark'],
+    [
+      'light',
+      ['rgb(255, 255, 255)', 'rgb(239, 68, 68)'],
+      ['rgb(15, 23, 42)', 'rgb(238, 244, 255)'],
+      'app-shell app-shell-light',
+    ],
+    [
+      'dark',
+      ['rgb(248, 250, 252)', 'rgb(30, 41, 59)'],
+      ['rgb(248, 250, 252)', 'rgb(30, 41, 59)'],
+      'app-shell app-shell-dark',
+    ],
   ]) {
     test(`${scheme} theme: colours and button hover states`, async () => {
       const { context, page } = await openShell({ colorScheme: scheme });

@@ -66,7 +66,10 @@ const label = () => shell.page.locator('.service-status-menu > button').textCont
 const themeClass = () => shell.page.locator('main').getAttribute('class');
 
 async function waitForLabel(text) {
-  await shell.page.waitForFunction((t) => document.querySelector('.service-status-menu > button').textContent === t, text);
+  await shell.page.waitForFunction(
+    (t) => document.querySelector('.service-status-menu > button').textContent === t,
+    text,
+  );
 }
 
 describe('inbound messages', () => {
@@ -85,14 +88,23 @@ describe('inbound messages', () => {
 
   test('status: shown from the back office, ignored from another origin or when malformed', async () => {
     await post(foreignFrame(), { type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: { ...STATUS, servicePaused: true } });
-    await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: { ...STATUS, imConnected: null } });
+    await post(backOfficeFrame(), {
+      type: 'HELMARK_DESKTOP_SERVICE_STATUS',
+      payload: { ...STATUS, imConnected: null },
+    });
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: { ...STATUS, staffId: ' ' } });
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_THEME', payload: { theme: 'dark' } });
     await shell.page.waitForSelector('main.app-shell-dark');
     assert.equal(await label(), '同步中');
-    await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: { ...STATUS, imConnected: false, imError: null } });
+    await post(backOfficeFrame(), {
+      type: 'HELMARK_DESKTOP_SERVICE_STATUS',
+      payload: { ...STATUS, imConnected: false, imError: null },
+    });
     await waitForLabel('消息通道未连接');
-    assert.equal(await shell.page.locator('.service-status-menu > button').getAttribute('class'), 'status service offline');
+    assert.equal(
+      await shell.page.locator('.service-status-menu > button').getAttribute('class'),
+      'status service offline',
+    );
   });
 
   test('toggle results from another origin do not end a pending request', async () => {
@@ -102,12 +114,21 @@ describe('inbound messages', () => {
     await shell.page.click('.service-status-menu > button');
     await shell.page.click('.service-popover > button');
     await backOfficeFrame().waitForFunction(() => window.received.length === 1);
-    await post(foreignFrame(), { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: '伪造' } });
-    await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: 'true', status: 'online', servicePaused: true } });
+    await post(foreignFrame(), {
+      type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT',
+      payload: { ok: false, error: '伪造' },
+    });
+    await post(backOfficeFrame(), {
+      type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT',
+      payload: { ok: 'true', status: 'online', servicePaused: true },
+    });
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_THEME', payload: { theme: 'dark' } });
     await shell.page.waitForSelector('main.app-shell-dark');
     assert.equal(await shell.page.locator('.service-status-menu > button svg.spin').count(), 1);
-    await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: ' 后台暂时无法暂停 ' } });
+    await post(backOfficeFrame(), {
+      type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT',
+      payload: { ok: false, error: ' 后台暂时无法暂停 ' },
+    });
     await shell.page.waitForFunction(() => !document.querySelector('.service-status-menu > button svg.spin'));
     await shell.page.click('.service-status-menu > button');
     assert.equal(await shell.page.locator('.service-popover em').textContent(), ' 后台暂时无法暂停 ');
@@ -126,26 +147,34 @@ describe('pause and resume', () => {
     await waitForLabel('暂停接待');
     const received = await backOfficeFrame().evaluate(() => received);
     assert.deepEqual(received, [
-      { origin: session.shellOrigin, data: { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused: true } } },
+      {
+        origin: session.shellOrigin,
+        data: { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused: true } },
+      },
     ]);
     assert.equal(await shell.page.locator('.service-popover').count(), 0);
-    assert.equal(await shell.page.locator('.service-status-menu > button').getAttribute('class'), 'status service paused');
+    assert.equal(
+      await shell.page.locator('.service-status-menu > button').getAttribute('class'),
+      'status service paused',
+    );
 
     await shell.page.click('.service-status-menu > button');
     assert.equal(await shell.page.locator('.service-popover > button').textContent(), '恢复接待');
     await shell.page.click('.service-popover > button');
     await waitForLabel('在线接待');
-    assert.deepEqual((await backOfficeFrame().evaluate(() => received)).map((m) => m.data.payload), [
-      { servicePaused: true },
-      { servicePaused: false },
-    ]);
+    assert.deepEqual(
+      (await backOfficeFrame().evaluate(() => received)).map((m) => m.data.payload),
+      [{ servicePaused: true }, { servicePaused: false }],
+    );
   });
 
   test('a request is addressed to the frame address the shell set, not where the frame went since', async () => {
     await post(backOfficeFrame(), { type: 'HELMARK_DESKTOP_SERVICE_STATUS', payload: STATUS });
     await waitForLabel('在线接待');
     // The back office navigates its frame to another (trusted) origin.
-    const navigated = shell.page.waitForEvent('framenavigated', { predicate: (f) => f.url() === 'https://www.helmark.test/help' });
+    const navigated = shell.page.waitForEvent('framenavigated', {
+      predicate: (f) => f.url() === 'https://www.helmark.test/help',
+    });
     await backOfficeFrame().evaluate(() => (location.href = 'https://www.helmark.test/help'));
     const moved = await navigated;
     await moved.waitForLoadState();

@@ -7,14 +7,17 @@ import { after, before, describe, test } from 'node:test';
 import { hostCalls } from './support/fakeHost.mjs';
 import { screenshot, startSession, waitForFrameLoaded } from './support/session.mjs';
 
-const page = (text) => `<!doctype html><meta charset="utf-8"><body style="margin:0;padding:24px;font:16px sans-serif">${text}</body>`;
+const page = (text) =>
+  `<!doctype html><meta charset="utf-8"><body style="margin:0;padding:24px;font:16px sans-serif">${text}</body>`;
 
 let session;
 
 before(async () => {
   session = await startSession();
   session.backOffice.pages.set('admin.helmark.test/', () => page('测试后台首页'));
-  session.backOffice.pages.set('admin.helmark.test/tickets', (url) => page(`工单 ${url.searchParams.get('ticket_id') ?? '列表'}`));
+  session.backOffice.pages.set('admin.helmark.test/tickets', (url) =>
+    page(`工单 ${url.searchParams.get('ticket_id') ?? '列表'}`),
+  );
 });
 
 after(async () => {
@@ -30,7 +33,10 @@ async function postFromBackOffice(p, data) {
 }
 
 async function waitForCall(p, command, count = 1) {
-  await p.waitForFunction(([c, n]) => window.__fakeHost.calls.filter((call) => call.command === c).length >= n, [command, count]);
+  await p.waitForFunction(
+    ([c, n]) => window.__fakeHost.calls.filter((call) => call.command === c).length >= n,
+    [command, count],
+  );
 }
 
 const notificationLabel = (p) => p.locator('nav > button.status.native').textContent();
@@ -42,10 +48,19 @@ describe('notification messages', () => {
     await p.waitForFunction(() => document.querySelector('nav > button.status.native').textContent === '通知已开');
     await postFromBackOffice(p, {
       type: 'HELMARK_DESKTOP_NOTIFICATION',
-      payload: { title: ' 新的客户消息 ', body: '访客：你好', ticketId: 1024, channelType: 0, url: '', eventType: 'message.created' },
+      payload: {
+        title: ' 新的客户消息 ',
+        body: '访客：你好',
+        ticketId: 1024,
+        channelType: 0,
+        url: '',
+        eventType: 'message.created',
+      },
     });
     await waitForCall(p, 'notification|showNativeNotification');
-    const [call] = await hostCalls(p, 'notification').then((calls) => calls.filter((c) => c.command === 'notification|showNativeNotification'));
+    const [call] = await hostCalls(p, 'notification').then((calls) =>
+      calls.filter((c) => c.command === 'notification|showNativeNotification'),
+    );
     assert.deepEqual(call.args, {
       options: {
         id: 1083068130,
@@ -53,7 +68,15 @@ describe('notification messages', () => {
         body: '访客：你好',
         autoCancel: true,
         silent: false,
-        extra: { tag: '', channelId: '', channelType: 0, url: '', ticketId: 1024, notificationId: '', eventType: 'message.created' },
+        extra: {
+          tag: '',
+          channelId: '',
+          channelType: 0,
+          url: '',
+          ticketId: 1024,
+          notificationId: '',
+          eventType: 'message.created',
+        },
       },
     });
     await context.close();
@@ -102,8 +125,13 @@ describe('a click on a notification', () => {
     const listen = (await hostCalls(p)).find((c) => c.command === 'notification|listen_notification_actions');
     assert.equal(listen.args.event, 'actionPerformed');
 
-    const navigated = p.waitForEvent('framenavigated', { predicate: (f) => f.url() === 'https://admin.helmark.test/tickets?ticket_id=A+1' });
-    await p.evaluate((id) => window.__fakeHost.send(id, { actionTypeId: 'default', id: 7, extra: { url: ' ', ticketId: 'A 1' } }), listen.args.handler);
+    const navigated = p.waitForEvent('framenavigated', {
+      predicate: (f) => f.url() === 'https://admin.helmark.test/tickets?ticket_id=A+1',
+    });
+    await p.evaluate(
+      (id) => window.__fakeHost.send(id, { actionTypeId: 'default', id: 7, extra: { url: ' ', ticketId: 'A 1' } }),
+      listen.args.handler,
+    );
     const frame = await navigated;
     assert.equal(await p.locator('.service-popover').count(), 0);
     assert.equal(await p.locator('.service-status-menu > button').textContent(), '同步中');
@@ -124,12 +152,20 @@ describe('a click on a notification', () => {
   });
 
   test('a host that refuses the binding: one console error, and no window commands', async () => {
-    const { context, page: p, consoleErrors } = await session.openShell({
+    const {
+      context,
+      page: p,
+      consoleErrors,
+    } = await session.openShell({
       host: {
         permission: 'granted',
         answers: {
-          'notification|listen_notification_actions': { error: 'Command notification|listen_notification_actions not found' },
-          'notification|listenNotificationActions': { error: 'Command notification|listenNotificationActions not allowed by ACL' },
+          'notification|listen_notification_actions': {
+            error: 'Command notification|listen_notification_actions not found',
+          },
+          'notification|listenNotificationActions': {
+            error: 'Command notification|listenNotificationActions not allowed by ACL',
+          },
         },
       },
     });

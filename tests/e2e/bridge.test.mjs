@@ -39,18 +39,33 @@ test('window commands from the shell page take effect', async () => {
   for (const command of ['window|showWindow', 'window|unminimizeWindow', 'window|focusWindow']) {
     assert.equal((await invoke(command, { label: 'main' })).ok, true, command);
   }
-  await waitFor('shown again', () => !netWmState(windowId).includes('_NET_WM_STATE_HIDDEN') && geometry(windowId).mapState === 'IsViewable');
+  await waitFor(
+    'shown again',
+    () => !netWmState(windowId).includes('_NET_WM_STATE_HIDDEN') && geometry(windowId).mapState === 'IsViewable',
+  );
 });
 
 test('refusals carry the exact texts', async () => {
   const cases = [
     ['window|setTitle', { label: 'main' }, 'Command window|setTitle not allowed by ACL'],
-    ['notification|listenNotificationActions', { event: 'actionPerformed', handler: 1 }, 'Command notification|listenNotificationActions not allowed by ACL'],
-    ['notification|removeNotificationListener', { event: 'actionPerformed', channelId: 1 }, 'Command notification|removeNotificationListener not allowed by ACL'],
+    [
+      'notification|listenNotificationActions',
+      { event: 'actionPerformed', handler: 1 },
+      'Command notification|listenNotificationActions not allowed by ACL',
+    ],
+    [
+      'notification|removeNotificationListener',
+      { event: 'actionPerformed', channelId: 1 },
+      'Command notification|removeNotificationListener not allowed by ACL',
+    ],
     ['notification|listChannels', {}, 'Command notification|listChannels not found'],
     ['window|isMaximized', {}, 'Command window|isMaximized not found'],
     ['minimizeWindow', {}, 'Command minimizeWindow not found'],
-    ['opener|openExternalUrl', { url: 'ftp://files.helmark.test/a' }, 'Not allowed to open url ftp://files.helmark.test/a'],
+    [
+      'opener|openExternalUrl',
+      { url: 'ftp://files.helmark.test/a' },
+      'Not allowed to open url ftp://files.helmark.test/a',
+    ],
     ['opener|openExternalUrl', { url: 'file:///etc/passwd' }, 'Not allowed to open url file:///etc/passwd'],
     ['opener|openExternalUrl', { url: 'javascript:alert(1)' }, 'Not allowed to open url javascript:alert(1)'],
   ];
@@ -64,12 +79,17 @@ test('openExternalUrl hands https and mailto addresses to the default handler', 
     assert.deepEqual(await invoke('opener|openExternalUrl', { url }), { ok: true, value: null });
   }
   await waitFor('both addresses at the browser', () => browser.opened().length >= 2);
-  assert.deepEqual(browser.opened().slice(0, 2), ['https://www.helmark.test/?from=desktop', 'mailto:agent@helmark.test']);
+  assert.deepEqual(browser.opened().slice(0, 2), [
+    'https://www.helmark.test/?from=desktop',
+    'mailto:agent@helmark.test',
+  ]);
 });
 
 test('a hostile framed page gets no command carried out and cannot move the shell', async () => {
   const marker = 'mailto:hostile@other.test';
-  backOffice.page('https://admin.helmark.test/hostile', `<!doctype html><script>
+  backOffice.page(
+    'https://admin.helmark.test/hostile',
+    `<!doctype html><script>
     const tried = [];
     const attempt = (name, run) => { try { run(); tried.push(name + ':ran'); } catch (e) { tried.push(name + ':' + e.name); } };
     const message = JSON.stringify({ command: 'opener|openExternalUrl', args: { url: '${marker}' } });
@@ -84,7 +104,8 @@ test('a hostile framed page gets no command carried out and cannot move the shel
     attempt('top navigation', () => { top.location = 'https://other.test/away'; });
     attempt('window.open', () => window.open('${marker}'));
     new Image().src = '/hostile-done?' + encodeURIComponent(tried.join(','));
-  </script>`);
+  </script>`,
+  );
   await session.execute(`const frame = document.createElement('iframe');
     frame.src = 'https://admin.helmark.test/hostile'; document.body.appendChild(frame);`);
   await waitFor('the hostile page to finish', () => backOffice.requested('https://admin.helmark.test/hostile-done'));
@@ -97,9 +118,12 @@ test('a hostile framed page gets no command carried out and cannot move the shel
 });
 
 test('new windows from framed content are refused; web addresses go to the browser', async () => {
-  backOffice.page('https://admin.helmark.test/opener', `<!doctype html>
+  backOffice.page(
+    'https://admin.helmark.test/opener',
+    `<!doctype html>
     <a id="blank" href="https://www.helmark.test/from-link" target="_blank">link</a>
-    <button id="scripted" onclick="window.open('https://www.helmark.test/from-script')">open</button>`);
+    <button id="scripted" onclick="window.open('https://www.helmark.test/from-script')">open</button>`,
+  );
   await session.execute(`const frame = document.createElement('iframe');
     frame.style.cssText = 'position:fixed;inset:0;width:100%;height:100%;z-index:99;background:#fff';
     frame.src = 'https://admin.helmark.test/opener'; document.body.appendChild(frame);`);
@@ -111,7 +135,10 @@ test('new windows from framed content are refused; web addresses go to the brows
   await session.click('#blank');
   await session.switchToFrame(null);
   await waitFor('both addresses at the browser', () =>
-    ['https://www.helmark.test/from-script', 'https://www.helmark.test/from-link'].every((a) => browser.opened().includes(a)));
+    ['https://www.helmark.test/from-script', 'https://www.helmark.test/from-link'].every((a) =>
+      browser.opened().includes(a),
+    ),
+  );
   assert.equal(await session.execute('return location.href'), 'helmark://localhost/');
   assert.equal(browser.opened().filter((a) => a.endsWith('/from-link')).length, 1, 'opened once');
   await session.execute('document.querySelectorAll("iframe")[arguments[0] - 1].remove()', frames);

@@ -97,8 +97,9 @@ describe('in one window', () => {
     await session.click('.service-status-menu > button');
     await waitFor('the popover', () => session.execute('return !!document.querySelector(".service-popover > button")'));
     await session.click('.service-popover > button');
-    const request = await waitFor('the request at the back office',
-      () => backOffice.requests.find((r) => r.path === '/toggle-request'));
+    const request = await waitFor('the request at the back office', () =>
+      backOffice.requests.find((r) => r.path === '/toggle-request'),
+    );
     assert.deepEqual(JSON.parse(decodeURIComponent(request.search.slice(1))), {
       origin: 'helmark://localhost',
       data: { type: 'HELMARK_DESKTOP_SERVICE_TOGGLE', payload: { servicePaused: true } },

@@ -85,10 +85,22 @@ function installFakeFileManager(profile, config) {
   const program = path.join(profile, 'fake-file-manager.sh');
   writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
   chmodSync(program, 0o755);
-  writeFileSync(path.join(applications, 'fake-file-manager.desktop'),
-    ['[Desktop Entry]', 'Type=Application', 'Name=Fake Files', `Exec=${program} %u`, 'NoDisplay=true',
-      'MimeType=inode/directory;', ''].join('\n'));
-  writeFileSync(path.join(config, 'mimeapps.list'), '[Default Applications]\ninode/directory=fake-file-manager.desktop\n');
+  writeFileSync(
+    path.join(applications, 'fake-file-manager.desktop'),
+    [
+      '[Desktop Entry]',
+      'Type=Application',
+      'Name=Fake Files',
+      `Exec=${program} %u`,
+      'NoDisplay=true',
+      'MimeType=inode/directory;',
+      '',
+    ].join('\n'),
+  );
+  writeFileSync(
+    path.join(config, 'mimeapps.list'),
+    '[Default Applications]\ninode/directory=fake-file-manager.desktop\n',
+  );
   return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
 }
 
@@ -152,11 +164,19 @@ let clicks = 0;
 async function realClick(selector) {
   const frame = await session.execute(`const f = document.querySelector('iframe.admin-frame');
     const r = f.getBoundingClientRect(); return { x: r.left + f.clientLeft, y: r.top + f.clientTop };`);
-  const point = await inBackOffice(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, selector);
+  const point = await inBackOffice(
+    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`,
+    selector,
+  );
   const window = geometry(windowId);
   const apart = ((clicks += 1) % 2) * 12 - 6;
-  xdotool('mousemove', '--sync', Math.round(window.x + frame.x + point.x + apart), Math.round(window.y + frame.y + point.y));
+  xdotool(
+    'mousemove',
+    '--sync',
+    Math.round(window.x + frame.x + point.x + apart),
+    Math.round(window.y + frame.y + point.y),
+  );
   xdotool('click', 1);
 }
 
@@ -175,11 +195,12 @@ async function answerPrompt(keys) {
   await waitFor('the prompt to close', () => !findPrompt());
 }
 
-const notifyCall = (text) => waitFor(`a notification with ${text}`, () => {
-  const calls = server.notifyCalls();
-  const index = calls.findIndex((call) => call.includes(text));
-  return index >= 0 && { call: calls[index], serverId: index + 1 };
-});
+const notifyCall = (text) =>
+  waitFor(`a notification with ${text}`, () => {
+    const calls = server.notifyCalls();
+    const index = calls.findIndex((call) => call.includes(text));
+    return index >= 0 && { call: calls[index], serverId: index + 1 };
+  });
 
 describe('without a user action', () => {
   test('a download waits for the prompt, writes nothing before, and is saved once confirmed', async () => {
@@ -207,12 +228,12 @@ describe('without a user action', () => {
 
 describe('after a click in the back office', () => {
   test('an existing file of the suggested name stays untouched; the new one is saved beside it', async () => {
-    writeFileSync(path.join(folder, 'report.txt'), 'the agent\'s own file');
+    writeFileSync(path.join(folder, 'report.txt'), "the agent's own file");
     await realClick('#report');
     await waitFor('report (1).txt', () => files().includes('report (1).txt'));
     await realClick('#report');
     await waitFor('report (2).txt', () => files().includes('report (2).txt'));
-    assert.equal(content('report.txt'), 'the agent\'s own file');
+    assert.equal(content('report.txt'), "the agent's own file");
     assert.equal(content('report (1).txt'), 'body of report.txt');
     assert.equal(content('report (2).txt'), 'body of report.txt');
     assert.deepEqual(halfFiles(), []);
@@ -236,7 +257,14 @@ describe('after a click in the back office', () => {
   });
 
   test('hostile names land inside the download folder under safe names', async () => {
-    const names = ['../../.bashrc', '/etc/passwd', `${'a'.repeat(10000)}.txt`, 'two\nlines.txt', '.hidden', 'run.desktop'];
+    const names = [
+      '../../.bashrc',
+      '/etc/passwd',
+      `${'a'.repeat(10000)}.txt`,
+      'two\nlines.txt',
+      '.hidden',
+      'run.desktop',
+    ];
     await inBackOffice('window.hostileNames = arguments[0]', names.slice(0, 3));
     const before = new Set(finishedFiles());
     const added = () => finishedFiles().filter((name) => !before.has(name));
@@ -247,7 +275,12 @@ describe('after a click in the back office', () => {
     await realClick('#hostile');
     await waitFor('three more files', () => added().length >= 6 && halfFiles().length === 0);
     assert.equal(added().length, 6, added().join(' | '));
-    assert.deepEqual(added().filter((name) => name.startsWith('a')).map((name) => name.length), [200]);
+    assert.deepEqual(
+      added()
+        .filter((name) => name.startsWith('a'))
+        .map((name) => name.length),
+      [200],
+    );
     for (const name of added()) {
       assert.ok(!name.startsWith('.'), name);
       assert.ok(Buffer.byteLength(name) <= 200, `${name.length} characters`);
@@ -274,7 +307,10 @@ describe('after a click in the back office', () => {
     await waitFor('the foreign request', () => backOffice.requested('https://evil.other.test/file'));
     await realClick('#report');
     await waitFor('report (3).txt', () => files().includes('report (3).txt'));
-    assert.equal(files().some((name) => name.startsWith('evil')), false);
+    assert.equal(
+      files().some((name) => name.startsWith('evil')),
+      false,
+    );
   });
 });
 
@@ -284,7 +320,7 @@ describe('blob and data links in the back office', () => {
     await waitFor('the blob download', () => files().includes('导出.csv'));
     assert.equal(content('导出.csv'), 'a,b\n1,2\n');
     await realClick('#detached');
-    await waitFor('the detached link\'s download', () => files().includes('detached.txt'));
+    await waitFor("the detached link's download", () => files().includes('detached.txt'));
     assert.equal(content('detached.txt'), 'from a link outside the document');
     await realClick('#data');
     await waitFor('the data download', () => files().includes('data.txt'));
@@ -321,7 +357,10 @@ describe('blob and data links in the back office', () => {
     // The back office's own data link after them lands, and theirs did not.
     await realClick('#data');
     await waitFor('data (1).txt', () => files().includes('data (1).txt'));
-    assert.deepEqual(files().filter((name) => /evil|^download/.test(name)), []);
+    assert.deepEqual(
+      files().filter((name) => /evil|^download/.test(name)),
+      [],
+    );
     assert.equal(await inBackOffice('return location.href'), 'https://admin.helmark.test/');
   });
 });

@@ -32,8 +32,10 @@ describe('with the certificate of the back office trusted', () => {
     backOffice = await startBackOffice();
     backOffice.page(BACK_OFFICE, HOME);
     session = await WebDriverSession.start();
-    await waitFor('the back office loaded', async () =>
-      (await session.execute('return document.querySelector(".loading-panel")')) === null);
+    await waitFor(
+      'the back office loaded',
+      async () => (await session.execute('return document.querySelector(".loading-panel")')) === null,
+    );
   });
   after(async () => {
     await session?.close();
@@ -58,17 +60,21 @@ describe('with the certificate of the back office trusted', () => {
     backOffice = await startBackOffice();
     backOffice.page(BACK_OFFICE, HOME);
     await session.click('.loading-panel .retry-button');
-    await waitFor('the back office loaded again', async () =>
-      (await session.execute('return document.querySelector(".loading-panel")')) === null);
+    await waitFor(
+      'the back office loaded again',
+      async () => (await session.execute('return document.querySelector(".loading-panel")')) === null,
+    );
     assert.ok(backOffice.requested(BACK_OFFICE));
   });
 
   test('a server error answering the document, and no other answer', async () => {
     // Each answer is a page titled after its case.
-    const answer = (status, title, extra = '') => (request, response) => {
-      response.writeHead(status, { 'content-type': 'text/html; charset=utf-8' });
-      response.end(`<!doctype html><title>${title}</title>${extra}`);
-    };
+    const answer =
+      (status, title, extra = '') =>
+      (request, response) => {
+        response.writeHead(status, { 'content-type': 'text/html; charset=utf-8' });
+        response.end(`<!doctype html><title>${title}</title>${extra}`);
+      };
     const SERVER_ERROR = '服务器未能正常响应。';
     const cases = [
       { name: 'a client error', pages: { [BACK_OFFICE]: answer(404, 'a client error') }, reason: null },
@@ -102,7 +108,10 @@ describe('with the certificate of the back office trusted', () => {
       await waitFor(`${name}: the page in the frame`, async () => {
         await session.switchToFrame(0);
         try {
-          return await session.execute('return document.title === arguments[0] && document.readyState === "complete"', name);
+          return await session.execute(
+            'return document.title === arguments[0] && document.readyState === "complete"',
+            name,
+          );
         } finally {
           await session.switchToFrame(null);
         }

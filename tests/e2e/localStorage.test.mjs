@@ -26,10 +26,10 @@ const TRICKY = {
 const profile = freshProfile();
 const storeFile = path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
 let backOffice;
-let firstDocumentScript = '';  // run by the first back-office document of a run only
-let run = 0;  // the host run that the documents served now belong to
+let firstDocumentScript = ''; // run by the first back-office document of a run only
+let run = 0; // the host run that the documents served now belong to
 let servedInRun = 0;
-const seen = [];  // what each document's first script found: { origin, entries }
+const seen = []; // what each document's first script found: { origin, entries }
 
 // The first script of every document reports what the storage holds before
 // any other script of the page has run, with the run that served the
@@ -114,7 +114,8 @@ test('one run: values are saved, removed keys stay removed, hostile scripts get 
     // The page's own world has no way to the saving handler, and nothing it
     // sends can name an origin.
     assert.equal(await session.execute('return typeof window.webkit?.messageHandlers?.helmarkStorage'), 'undefined');
-    await session.execute(`
+    await session.execute(
+      `
       for (const origin of ['https://www.helmark.test', 'https://other.test']) {
         const detail = JSON.stringify({ kind: 'changed', origin, document: 'd', entries: { planted: '1' } });
         document.dispatchEvent(new CustomEvent('helmark-storage-changed', { detail }));
@@ -124,7 +125,9 @@ test('one run: values are saved, removed keys stay removed, hostile scripts get 
       localStorage.setItem('token', 't1');
       localStorage.setItem('gone', 'g1');
       localStorage.setItem('../../../escape', 'e1');
-      for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);`, TRICKY);
+      for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);`,
+      TRICKY,
+    );
     // A foreign frame inside the back office: no handler, nothing kept.
     await session.switchToFrame(0);
     assert.equal(await session.execute('return localStorage.getItem("foreign")'), 'f1');
@@ -163,13 +166,15 @@ test('a value written just before a web-process crash is kept', async () => {
   try {
     await waitFor('the value written', () => backOffice.requested(`${ORIGIN}/wrote`));
     const children = () => webProcesses(host.child.pid);
-    for (const pid of await waitFor('the web process', () => children().length && children())) process.kill(pid, 'SIGKILL');
+    for (const pid of await waitFor('the web process', () => children().length && children()))
+      process.kill(pid, 'SIGKILL');
     // The storage outlives the web process; the reloaded document reports it.
     await waitFor('the value saved after the crash', () => storedEntries()?.beforeCrash === 'c1', { timeout: 20000 });
   } finally {
     firstDocumentScript = '';
     const stderr = await stop();
-    for (const value of ['t1', 'r1', 'c1', 'empty key']) assert.ok(!stderr.includes(value), `a value in the log: ${stderr}`);
+    for (const value of ['t1', 'r1', 'c1', 'empty key'])
+      assert.ok(!stderr.includes(value), `a value in the log: ${stderr}`);
   }
 });
 
@@ -178,9 +183,17 @@ test('the next run finds them before its scripts run; a sign-out stays, a late c
   const session = await WebDriverSession.start({ profile });
   try {
     const first = await waitFor('the back office to report', () => seenFrom(ORIGIN, from));
-    assert.deepEqual(first.entries,
-      { token: 't1', '../../../escape': 'e1', afterReload: 'r1', beforeCrash: 'c1', ...TRICKY });
-    assert.deepEqual((await waitFor('the foreign frame to report', () => seenFrom('https://other.test', from))).entries, {});
+    assert.deepEqual(first.entries, {
+      token: 't1',
+      '../../../escape': 'e1',
+      afterReload: 'r1',
+      beforeCrash: 'c1',
+      ...TRICKY,
+    });
+    assert.deepEqual(
+      (await waitFor('the foreign frame to report', () => seenFrom('https://other.test', from))).entries,
+      {},
+    );
     await session.switchToFrame(0);
     assert.equal(await session.execute('return document.documentElement.dataset.pwned ?? null'), null);
 
@@ -224,11 +237,12 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
   });
   after(async () => demo?.close());
 
-  const start = (demoProfile) => WebDriverSession.start({
-    binary: process.env.HELMARK_DEMO_BINARY,
-    profile: demoProfile,
-    args: [`--test-certificate=${process.env.HELMARK_TEST_CERT}`, '--test-certificate-host=admin.helmark.localhost'],
-  });
+  const start = (demoProfile) =>
+    WebDriverSession.start({
+      binary: process.env.HELMARK_DEMO_BINARY,
+      profile: demoProfile,
+      args: [`--test-certificate=${process.env.HELMARK_TEST_CERT}`, '--test-certificate-host=admin.helmark.localhost'],
+    });
   const remembered = (session) => session.execute('return document.getElementById("storage-session")?.textContent');
 
   test('the demo sign-in kept in localStorage is there after a restart', async () => {
@@ -237,7 +251,9 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
     const first = await start(demoProfile);
     try {
       await first.switchToFrame(0);
-      await waitFor('the demo page', () => first.execute('return document.readyState === "complete" && !!document.getElementById("signin")'));
+      await waitFor('the demo page', () =>
+        first.execute('return document.readyState === "complete" && !!document.getElementById("signin")'),
+      );
       await waitFor('nothing remembered yet', async () => (await remembered(first)) === '空');
       await first.execute('document.getElementById("signin-name").value = "张三"');
       await first.click('#signin');
@@ -254,7 +270,10 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
     const second = await start(demoProfile);
     try {
       await second.switchToFrame(0);
-      await waitFor('the sign-in remembered after the restart', async () => (await remembered(second)) === '记住了：张三');
+      await waitFor(
+        'the sign-in remembered after the restart',
+        async () => (await remembered(second)) === '记住了：张三',
+      );
     } finally {
       await second.close();
     }

@@ -81,7 +81,10 @@ test('notifications that the server shows after the call bound are withdrawn at 
   await waitFor('a notification shown in time', () => server.notifyCalls().length > 0);
   process.kill(server.pid, 'SIGSTOP');
   try {
-    await waitFor('a notification to time out', () => count(/^notification not shown within 3000 ms; reported as failed$/gm) > 0);
+    await waitFor(
+      'a notification to time out',
+      () => count(/^notification not shown within 3000 ms; reported as failed$/gm) > 0,
+    );
   } finally {
     process.kill(server.pid, 'SIGCONT');
   }
@@ -91,7 +94,10 @@ test('notifications that the server shows after the call bound are withdrawn at 
   assert.ok(count(withdrawn) <= count(/^notification not shown within/gm), host.stderr());
   const ids = [...host.stderr().matchAll(withdrawn)].map((m) => Number(m[1]));
   for (const id of ids) {
-    assert.ok(server.closeCalls().some((line) => new RegExp(`CloseNotification ${id}$`).test(line)), `${id} closed`);
+    assert.ok(
+      server.closeCalls().some((line) => new RegExp(`CloseNotification ${id}$`).test(line)),
+      `${id} closed`,
+    );
     assert.ok(id <= server.notifyCalls().length, `${id} was shown`);
   }
 });

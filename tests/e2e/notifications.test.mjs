@@ -69,8 +69,10 @@ describe('with a notification server', () => {
     execFileSync('xdotool', ['windowminimize', windowId]);
     await waitFor('minimised', () => netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
     server.invokeAction(before + 1);
-    await waitFor('the frame at the ticket page', async () =>
-      (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=T+42%26%E4%B8%AD');
+    await waitFor(
+      'the frame at the ticket page',
+      async () => (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=T+42%26%E4%B8%AD',
+    );
     await waitFor('restored', () => !netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
     await waitFor('focused', () => activeWindow() === Number(windowId));
     assert.equal(await session.execute('return location.href'), 'helmark://localhost/');
@@ -87,8 +89,11 @@ describe('with a notification server', () => {
     });
     await session.execute('document.querySelector("iframe.admin-frame").dataset.before = "1"');
     server.invokeAction(id);
-    await waitFor('a new frame at the home page', () => session.execute(
-      'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === "https://admin.helmark.test/"'));
+    await waitFor('a new frame at the home page', () =>
+      session.execute(
+        'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === "https://admin.helmark.test/"',
+      ),
+    );
   });
 
   test('the shim reads granted, and channel messages from the host arrive intact', async () => {
@@ -105,7 +110,9 @@ describe('with a notification server', () => {
       return calls.at(-1)?.includes('完整性') && calls.length;
     });
     server.invokeAction(id);
-    const events = await waitFor('the channel message', () => session.execute('return window.__events.length > 0 && window.__events'));
+    const events = await waitFor('the channel message', () =>
+      session.execute('return window.__events.length > 0 && window.__events'),
+    );
     assert.deepEqual(events, [{ actionTypeId: 'default', id: 77, extra }]);
   });
 
@@ -113,13 +120,19 @@ describe('with a notification server', () => {
     await session.execute('document.querySelector("iframe.admin-frame").dataset.marker = "kept"');
     server.invokeAction(9999);
     // A notification that is ours, clicked afterwards, proves the first signal was handled.
-    await postFromBackOffice(session, { type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '第二条', ticketId: '7' } });
+    await postFromBackOffice(session, {
+      type: 'HELMARK_DESKTOP_NOTIFICATION',
+      payload: { title: '第二条', ticketId: '7' },
+    });
     const id = await waitFor('the Notify call', () => {
       const calls = server.notifyCalls();
       return calls.at(-1)?.includes('第二条') && calls.length;
     });
     server.invokeAction(id);
-    await waitFor('the frame at ticket 7', async () => (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=7');
+    await waitFor(
+      'the frame at ticket 7',
+      async () => (await frameSrc(session)) === 'https://admin.helmark.test/tickets?ticket_id=7',
+    );
   });
 });
 
@@ -130,9 +143,17 @@ describe('with a notification server that renders markup and links', () => {
     try {
       await waitFor('the enabled label', async () => (await label(session)) === '通知已开');
       const body = '<a href="file:///etc/passwd">点我</a> & <img src=https://other.test/x.png>';
-      await postFromBackOffice(session, { type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '<b>访客</b>', body } });
+      await postFromBackOffice(session, {
+        type: 'HELMARK_DESKTOP_NOTIFICATION',
+        payload: { title: '<b>访客</b>', body },
+      });
       const call = await waitFor('the Notify call', () => server.notifyCalls().find((c) => c.includes('访客')));
-      assert.ok(call.includes('"&lt;a href=&quot;file:///etc/passwd&quot;&gt;点我&lt;/a&gt; &amp; &lt;img src=https://other.test/x.png&gt;"'), call);
+      assert.ok(
+        call.includes(
+          '"&lt;a href=&quot;file:///etc/passwd&quot;&gt;点我&lt;/a&gt; &amp; &lt;img src=https://other.test/x.png&gt;"',
+        ),
+        call,
+      );
       assert.ok(!call.includes('<a '), call);
       // The summary is plain text by the protocol's own rule.
       assert.ok(call.includes('"<b>访客</b>"'), call);

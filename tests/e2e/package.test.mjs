@@ -5,7 +5,15 @@ import { execFileSync } from 'node:child_process';
 import { accessSync, constants, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { launchHost } from './support/host.mjs';
-import { PACKAGE, controlFields, controlMembers, dependedOn, pngSize, readDesktopEntry, unpack } from './support/debianPackage.mjs';
+import {
+  PACKAGE,
+  controlFields,
+  controlMembers,
+  dependedOn,
+  pngSize,
+  readDesktopEntry,
+  unpack,
+} from './support/debianPackage.mjs';
 import { PRODUCT_NAME, findWindow, geometry, iconSizes, wmClass } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -30,7 +38,14 @@ test('the package declares what the host needs at run time and keeps its hands o
   assert.match(fields.Version, /^\d+\.\d+\.\d+/);
   const depends = dependedOn(fields.Depends);
   // From the binary's own libraries, and the two it cannot link against.
-  for (const name of ['libwebkit2gtk-4.1-0', 'libgtk-3-0', 'libglib2.0-0', 'libbrotli1', 'fonts-noto-cjk', 'bubblewrap']) {
+  for (const name of [
+    'libwebkit2gtk-4.1-0',
+    'libgtk-3-0',
+    'libglib2.0-0',
+    'libbrotli1',
+    'fonts-noto-cjk',
+    'bubblewrap',
+  ]) {
     assert.ok(depends.includes(name), `Depends names ${name}: ${fields.Depends}`);
   }
   // No maintainer scripts: removing or purging the package deletes its own
@@ -68,7 +83,7 @@ test('the desktop entry, icons and metainfo all carry the one application id', (
   }
 });
 
-test('the unpacked host shows its window under the entry\'s WM class, with icons of several sizes, and exits 0 on close', async () => {
+test("the unpacked host shows its window under the entry's WM class, with icons of several sizes, and exits 0 on close", async () => {
   const host = launchHost({ binary: path.join(unpacked.root, 'usr/bin', entry.Exec) });
   try {
     const id = await findWindow(PRODUCT_NAME, host.child.pid);

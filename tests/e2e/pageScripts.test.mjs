@@ -24,7 +24,10 @@ after(async () => fixture?.close());
 
 test('the notification shim: settled permission, read-only, requestPermission', async () => {
   // No notification server runs on this bus: the shim settles to denied.
-  await waitFor('the settled permission', async () => (await session.execute('return Notification.permission')) === 'denied');
+  await waitFor(
+    'the settled permission',
+    async () => (await session.execute('return Notification.permission')) === 'denied',
+  );
   const outcome = await session.executeAsync(`const done = arguments[0];
     let setError;
     try { Notification.permission = 'granted'; } catch (e) { setError = e.message; }
@@ -42,7 +45,9 @@ test('link interception sends new-window links to the browser and leaves others 
     add('prevented', 'https://www.helmark.test/prevented', '_blank');
     document.getElementById('prevented').addEventListener('click', (e) => e.preventDefault());`);
   for (const id of ['#ftp', '#prevented', '#blank']) await session.click(id);
-  await waitFor('the new-window link at the browser', () => browser.opened().includes('https://www.helmark.test/blank?q=1'));
+  await waitFor('the new-window link at the browser', () =>
+    browser.opened().includes('https://www.helmark.test/blank?q=1'),
+  );
   assert.deepEqual(browser.opened(), ['https://www.helmark.test/blank?q=1']);
   assert.equal(await session.execute('return location.href'), 'helmark://localhost/');
 });
@@ -63,7 +68,10 @@ test('the frameless window resizes from its right edge', async () => {
   xdotool('mouseup', 1);
   await waitFor('the wider window', () => Math.abs(geometry(windowId).width - (start.width + 60)) <= 2);
   // The page lays out the new size a little later; the next test measures it.
-  await waitFor('the page at the new width', async () => (await session.execute('return window.innerWidth')) === geometry(windowId).width);
+  await waitFor(
+    'the page at the new width',
+    async () => (await session.execute('return window.innerWidth')) === geometry(windowId).width,
+  );
 });
 
 test('zoom shortcuts do not zoom the page, and the page gets the keys', async () => {
@@ -86,8 +94,16 @@ test('zoom shortcuts do not zoom the page, and the page gets the keys', async ()
   await waitFor('the sentinel key', () => session.execute('return window.__keys.includes("Escape")'));
   // This engine has no zoom keys of its own: the keys go to the page, and
   // nothing zooms.
-  assert.deepEqual(await session.execute('return window.__keys'),
-    ['ctrl++', 'ctrl+=', 'ctrl+-', 'ctrl+0', 'ctrl++', 'ctrl+-', 'ctrl+a', 'Escape']);
+  assert.deepEqual(await session.execute('return window.__keys'), [
+    'ctrl++',
+    'ctrl+=',
+    'ctrl+-',
+    'ctrl+0',
+    'ctrl++',
+    'ctrl+-',
+    'ctrl+a',
+    'Escape',
+  ]);
   assert.equal(await width(), before);
   assert.equal(await session.execute('return window.devicePixelRatio'), 1);
 });

@@ -3,9 +3,26 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, writeFileSync, chmodSync, openSync, writeSync, closeSync, unlinkSync } from 'node:fs';
+import {
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  writeFileSync,
+  chmodSync,
+  openSync,
+  writeSync,
+  closeSync,
+  unlinkSync,
+} from 'node:fs';
 import path from 'node:path';
-import { launchHost, certificateArgs, freshProfile, hostEnvironment, HOST_BINARY, WebDriverSession } from './support/host.mjs';
+import {
+  launchHost,
+  certificateArgs,
+  freshProfile,
+  hostEnvironment,
+  HOST_BINARY,
+  WebDriverSession,
+} from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -68,16 +85,20 @@ test('a profile directory that cannot be written is reported once on standard er
   // Root writes through file modes, so the directory becomes a read-only
   // mount, in a mount namespace of the host alone.
   const wrapper = path.join(profile, 'read-only-profile.sh');
-  writeFileSync(wrapper, `#!/bin/sh
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh
 exec unshare -m -- sh -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" && exec "$@"' "${data}" "${HOST_BINARY}" "$@"
-`);
+`,
+  );
   chmodSync(wrapper, 0o755);
 
   const loads = frameLoads().length;
   const host = launchHost({ binary: wrapper, args: certificateArgs(), env: hostEnvironment(profile) });
   try {
     await waitFor('the back office to load', () => frameLoads().length > loads);
-    const report = /^profile directory .+ cannot be written \(Read-only file system\): sign-ins and site data will not be kept$/gm;
+    const report =
+      /^profile directory .+ cannot be written \(Read-only file system\): sign-ins and site data will not be kept$/gm;
     await waitFor('the report', () => host.stderr().match(report));
     assert.equal(host.stderr().match(report).length, 1, host.stderr());
   } finally {
@@ -88,7 +109,8 @@ exec unshare -m -- sh -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0
   const session = await WebDriverSession.start({ binary: wrapper, profile });
   try {
     const banner = await waitFor('the note in the window', () =>
-      session.execute('return document.querySelector(".profile-banner")?.textContent'));
+      session.execute('return document.querySelector(".profile-banner")?.textContent'),
+    );
     assert.equal(banner, '无法保存登录状态：本机配置目录不可写入。');
   } finally {
     await session.close();
@@ -105,7 +127,7 @@ test('a full disk is reported once, the host works on, and what could be kept is
   const fillDisk = () => {
     const fd = openSync(filler, 'a');
     try {
-      for (const block = Buffer.alloc(256 * 1024); ; ) writeSync(fd, block);
+      for (const block = Buffer.alloc(256 * 1024); ;) writeSync(fd, block);
     } catch (error) {
       if (error.code !== 'ENOSPC') throw error;
     } finally {
@@ -114,7 +136,9 @@ test('a full disk is reported once, the host works on, and what could be kept is
   };
   const stored = () => {
     try {
-      return JSON.parse(readFileSync(path.join(data, 'local-storage.json'), 'utf8')).origins['https://admin.helmark.test'];
+      return JSON.parse(readFileSync(path.join(data, 'local-storage.json'), 'utf8')).origins[
+        'https://admin.helmark.test'
+      ];
     } catch {
       return undefined;
     }
@@ -128,7 +152,8 @@ test('a full disk is reported once, the host works on, and what could be kept is
     response.end(`<!doctype html><title>back office</title>
       <script>fetch('/storage?' + encodeURIComponent(JSON.stringify({ ...localStorage })));</script>`);
   });
-  const report = /^profile directory .+ cannot be written \(No space left on device\): sign-ins and site data will not be kept$/gm;
+  const report =
+    /^profile directory .+ cannot be written \(No space left on device\): sign-ins and site data will not be kept$/gm;
   const count = (text, pattern) => text.match(new RegExp(pattern.source, 'gm'))?.length ?? 0;
 
   try {
@@ -150,8 +175,12 @@ test('a full disk is reported once, the host works on, and what could be kept is
       assert.deepEqual(stored(), { first: '1' }, 'the store as it was');
       assert.equal(await session.execute('return localStorage.getItem("third")'), '3');
       await session.switchToFrame(null);
-      assert.equal(await waitFor('the note in the window', () =>
-        session.execute('return document.querySelector(".profile-banner")?.textContent')), '无法保存登录状态：本机配置目录不可写入。');
+      assert.equal(
+        await waitFor('the note in the window', () =>
+          session.execute('return document.querySelector(".profile-banner")?.textContent'),
+        ),
+        '无法保存登录状态：本机配置目录不可写入。',
+      );
 
       // Space again: what the disk refused is written at close.
       unlinkSync(filler);
@@ -168,7 +197,8 @@ test('a full disk is reported once, the host works on, and what could be kept is
     const host = launchHost({ args: certificateArgs(), env: hostEnvironment(profile) });
     try {
       const seen = await waitFor('the back office to report its storage', () =>
-        backOffice.requests.slice(runStart).find((r) => r.path === '/storage'));
+        backOffice.requests.slice(runStart).find((r) => r.path === '/storage'),
+      );
       assert.deepEqual(JSON.parse(decodeURIComponent(seen.search.slice(1))), { first: '1', second: '2', third: '3' });
       assert.match(frameLoads().at(-1).cookie, /server_session=s1/);
       await waitFor('the report', () => host.stderr().match(report));

@@ -41,22 +41,30 @@ function threadNames(pid) {
   }
 }
 
-test('without a GPU render node the web process draws without compositing threads', { skip: hasRenderNode && 'this machine has a GPU render node' }, async () => {
-  const backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title><p>工单</p><script>addEventListener("load", () => fetch("/drawn"))</script>');
-  const host = launchHost({ args: certificateArgs() });
-  try {
-    await waitFor('the back office to load', () => backOffice.requested('https://admin.helmark.test/drawn'));
-    const webProcess = await waitFor('the web process', () =>
-      processTree(host.child.pid).find((pid) => readText(`/proc/${pid}/comm`).startsWith('WebKitWebProces')));
-    // A page that has drawn has started whatever draws it.
-    const threads = threadNames(webProcess);
-    assert.ok(threads.length > 0, 'the web process has threads');
-    const compositing = threads.filter((name) => /Compositor|llvmpipe/.test(name));
-    assert.deepEqual(compositing, [], `threads: ${threads.join(', ')}`);
-  } finally {
-    host.child.kill('SIGTERM');
-    await host.exited;
-    await backOffice.close();
-  }
-});
+test(
+  'without a GPU render node the web process draws without compositing threads',
+  { skip: hasRenderNode && 'this machine has a GPU render node' },
+  async () => {
+    const backOffice = await startBackOffice();
+    backOffice.page(
+      'https://admin.helmark.test/',
+      '<!doctype html><title>back office</title><p>工单</p><script>addEventListener("load", () => fetch("/drawn"))</script>',
+    );
+    const host = launchHost({ args: certificateArgs() });
+    try {
+      await waitFor('the back office to load', () => backOffice.requested('https://admin.helmark.test/drawn'));
+      const webProcess = await waitFor('the web process', () =>
+        processTree(host.child.pid).find((pid) => readText(`/proc/${pid}/comm`).startsWith('WebKitWebProces')),
+      );
+      // A page that has drawn has started whatever draws it.
+      const threads = threadNames(webProcess);
+      assert.ok(threads.length > 0, 'the web process has threads');
+      const compositing = threads.filter((name) => /Compositor|llvmpipe/.test(name));
+      assert.deepEqual(compositing, [], `threads: ${threads.join(', ')}`);
+    } finally {
+      host.child.kill('SIGTERM');
+      await host.exited;
+      await backOffice.close();
+    }
+  },
+);

@@ -31,8 +31,10 @@ after(async () => {
   await backOffice?.close();
 });
 
-const statusLabel = (session) => session.execute('return document.querySelector(".service-status-menu > button").textContent');
-const statusSpins = (session) => session.execute('return !!document.querySelector(".service-status-menu > button svg.spin")');
+const statusLabel = (session) =>
+  session.execute('return document.querySelector(".service-status-menu > button").textContent');
+const statusSpins = (session) =>
+  session.execute('return !!document.querySelector(".service-status-menu > button svg.spin")');
 const popover = (session) =>
   session.execute(`const p = document.querySelector(".service-popover");
     return p && { error: p.querySelector("em")?.textContent ?? null, toggle: p.querySelector("button").textContent,
@@ -45,7 +47,9 @@ async function inBackOffice(session, steps) {
   // Right after a start the shell may not have put its frame in yet.
   await waitFor('the back-office frame', () => session.switchToFrame(0).then(() => true));
   try {
-    await waitFor('the demo page', () => session.execute('return document.readyState === "complete" && !!document.getElementById("presets").firstChild'));
+    await waitFor('the demo page', () =>
+      session.execute('return document.readyState === "complete" && !!document.getElementById("presets").firstChild'),
+    );
     return await steps();
   } finally {
     await session.switchToFrame(null);
@@ -89,11 +93,22 @@ describe('a working session', () => {
     await waitFor('the back office in the frame', async () => (await frameSrc(session)) === HOME);
     await waitFor('the loading panel gone', () => session.execute('return !document.querySelector(".loading-panel")'));
     await waitFor('the reported status', async () => (await statusLabel(session)) === '在线接待');
-    assert.ok(requests.some((r) => r.path === '/app.js'), 'the demo page ran in the frame');
+    assert.ok(
+      requests.some((r) => r.path === '/app.js'),
+      'the demo page ran in the frame',
+    );
   });
 
   test('every presentation that a reported status gives can be reached from the demo page', async () => {
-    for (const label of ['忙碌中', '未接入接待', '暂停接待', '账号停用', '消息通道连接中', '消息通道未连接', '在线接待']) {
+    for (const label of [
+      '忙碌中',
+      '未接入接待',
+      '暂停接待',
+      '账号停用',
+      '消息通道连接中',
+      '消息通道未连接',
+      '在线接待',
+    ]) {
       await clickInBackOffice(session, `[data-preset="${label}"]`);
       await waitFor(`the label ${label}`, async () => (await statusLabel(session)) === label);
     }
@@ -108,13 +123,23 @@ describe('a working session', () => {
   });
 
   test('pause and resume round trips through the back office', async () => {
-    await inBackOffice(session, () => session.execute('const d = document.getElementById("answer-delay"); d.value = "200"; d.dispatchEvent(new Event("change"));'));
-    for (const [action, after] of [['暂停接待', '暂停接待'], ['恢复接待', '在线接待']]) {
+    await inBackOffice(session, () =>
+      session.execute(
+        'const d = document.getElementById("answer-delay"); d.value = "200"; d.dispatchEvent(new Event("change"));',
+      ),
+    );
+    for (const [action, after] of [
+      ['暂停接待', '暂停接待'],
+      ['恢复接待', '在线接待'],
+    ]) {
       const shown = await openPopover(session);
       assert.deepEqual([shown.toggle, shown.disabled], [action, false]);
       await session.click('.service-popover > button');
       await waitFor('the popover closed', async () => !(await popover(session)));
-      await waitFor(`the answered status ${after}`, async () => (await statusLabel(session)) === after && !(await statusSpins(session)));
+      await waitFor(
+        `the answered status ${after}`,
+        async () => (await statusLabel(session)) === after && !(await statusSpins(session)),
+      );
     }
   });
 
@@ -131,7 +156,9 @@ describe('a working session', () => {
 
   test('a request still pending across a refresh of the frame ends with the next status', async () => {
     await inBackOffice(session, async () => {
-      await session.execute('const m = document.getElementById("answer-mode"); m.value = "none"; m.dispatchEvent(new Event("change"));');
+      await session.execute(
+        'const m = document.getElementById("answer-mode"); m.value = "none"; m.dispatchEvent(new Event("change"));',
+      );
       await session.click('#status-silent');
     });
     await openPopover(session);
@@ -147,11 +174,15 @@ describe('a working session', () => {
     assert.equal((await openPopover(session)).disabled, true);
     await closePopover(session);
     await inBackOffice(session, async () => {
-      await session.execute('const m = document.getElementById("answer-mode"); m.value = "result"; m.dispatchEvent(new Event("change"));');
+      await session.execute(
+        'const m = document.getElementById("answer-mode"); m.value = "result"; m.dispatchEvent(new Event("change"));',
+      );
       await session.click('#status-silent');
     });
-    await waitFor('the pending state ended by the status', async () =>
-      !(await statusSpins(session)) && (await statusLabel(session)) === '在线接待');
+    await waitFor(
+      'the pending state ended by the status',
+      async () => !(await statusSpins(session)) && (await statusLabel(session)) === '在线接待',
+    );
   });
 
   test('the theme follows the back office both ways', async () => {
@@ -183,19 +214,29 @@ describe('a working session', () => {
     // The held status shows again at once, without a new message.
     assert.equal(await statusLabel(session), '在线接待');
     await inBackOffice(session, async () => {
-      assert.equal(await session.execute('return window.keptAcrossTheOutage'), true, 'the back office was not reloaded');
+      assert.equal(
+        await session.execute('return window.keptAcrossTheOutage'),
+        true,
+        'the back office was not reloaded',
+      );
     });
   });
 
   test('a notification clicked while minimised brings the window forward on its ticket', async () => {
     const before = notifications.notifyCalls().length;
     await clickInBackOffice(session, '#notify-ticket');
-    const id = await waitFor('the Notify call', () => notifications.notifyCalls().length > before && notifications.notifyCalls().length);
+    const id = await waitFor(
+      'the Notify call',
+      () => notifications.notifyCalls().length > before && notifications.notifyCalls().length,
+    );
     assert.match(notifications.notifyCalls()[id - 1], /新的客户消息/);
     execFileSync('xdotool', ['windowminimize', windowId]);
     await waitFor('minimised', () => netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
     notifications.invokeAction(id);
-    await waitFor('the frame on the ticket page', async () => (await frameSrc(session)) === `${HOME}tickets?ticket_id=T-1024`);
+    await waitFor(
+      'the frame on the ticket page',
+      async () => (await frameSrc(session)) === `${HOME}tickets?ticket_id=T-1024`,
+    );
     await waitFor('restored', () => !netWmState(windowId).includes('_NET_WM_STATE_HIDDEN'));
     await inBackOffice(session, async () => {
       assert.equal(await session.execute('return document.getElementById("ticket-id").textContent'), 'T-1024');
@@ -206,21 +247,33 @@ describe('a working session', () => {
   });
 
   test('notifications with a link and with no target open the link and the home page', async () => {
-    for (const [button, target] of [['#notify-url', `${HOME}tickets?ticket_id=T-2048`], ['#notify-plain', HOME]]) {
+    for (const [button, target] of [
+      ['#notify-url', `${HOME}tickets?ticket_id=T-2048`],
+      ['#notify-plain', HOME],
+    ]) {
       const before = notifications.notifyCalls().length;
       await clickInBackOffice(session, button);
-      const id = await waitFor('the Notify call', () => notifications.notifyCalls().length > before && notifications.notifyCalls().length);
+      const id = await waitFor(
+        'the Notify call',
+        () => notifications.notifyCalls().length > before && notifications.notifyCalls().length,
+      );
       await session.execute('document.querySelector("iframe.admin-frame").dataset.before = "1"');
       notifications.invokeAction(id);
-      await waitFor(`a new frame at ${target}`, () => session.execute(
-        'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === arguments[0]', target));
+      await waitFor(`a new frame at ${target}`, () =>
+        session.execute(
+          'const f = document.querySelector("iframe.admin-frame"); return !f.dataset.before && f.src === arguments[0]',
+          target,
+        ),
+      );
     }
   });
 
   test('the test button, the company-site button and the window buttons', async () => {
     const before = notifications.notifyCalls().length;
     await session.click('button.native');
-    await waitFor('the test notification', () => notifications.notifyCalls()[before]?.includes('系统通知已开启。点击通知会回到客服后台。'));
+    await waitFor('the test notification', () =>
+      notifications.notifyCalls()[before]?.includes('系统通知已开启。点击通知会回到客服后台。'),
+    );
     assert.equal(await session.execute('return document.querySelector("button.native").textContent'), '通知已开');
     await session.click('button[title="公司官网"]');
     await waitFor('the company site in the browser', () => browser.opened().includes('https://www.helmark.test/'));
@@ -241,7 +294,9 @@ test('a restart keeps the demo sign-in cookie', async () => {
     await inBackOffice(first.session, async () => {
       await first.session.execute('document.getElementById("signin-name").value = "张三"');
       await first.session.click('#signin');
-      await waitFor('signed in', () => first.session.execute('return document.getElementById("cookie-session").textContent === "已登录：张三"'));
+      await waitFor('signed in', () =>
+        first.session.execute('return document.getElementById("cookie-session").textContent === "已登录：张三"'),
+      );
     });
   } finally {
     await first.session.close();
@@ -250,7 +305,9 @@ test('a restart keeps the demo sign-in cookie', async () => {
   try {
     await inBackOffice(second.session, () =>
       waitFor('still signed in after the restart', () =>
-        second.session.execute('return document.getElementById("cookie-session").textContent === "已登录：张三"')));
+        second.session.execute('return document.getElementById("cookie-session").textContent === "已登录：张三"'),
+      ),
+    );
   } finally {
     await second.session.close();
   }

@@ -15,8 +15,13 @@ let session;
 before(async () => {
   backOffice = await startBackOffice();
   backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title><p id="ready">ready</p>');
-  for (const address of ['https://admin.helmark.test*', 'https://www.helmark.test*', 'https://helmark.test*',
-    'https://other.test*', 'http://admin.helmark.test*']) {
+  for (const address of [
+    'https://admin.helmark.test*',
+    'https://www.helmark.test*',
+    'https://helmark.test*',
+    'https://other.test*',
+    'http://admin.helmark.test*',
+  ]) {
     backOffice.page(address, '<!doctype html><title>framed</title>');
   }
   session = await WebDriverSession.start();
@@ -48,14 +53,17 @@ test('the policy lets the frame load only https pages of the company subdomains'
     { src: 'https://helmark.test/frame-bare', loads: false },
     { src: 'https://other.test/frame-foreign', loads: false },
   ];
-  await session.execute(`
+  await session.execute(
+    `
     window.__violations = [];
     document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.blockedURI));
     for (const src of arguments[0]) {
       const frame = document.createElement('iframe');
       frame.src = src;
       document.body.appendChild(frame);
-    }`, cases.map((c) => c.src));
+    }`,
+    cases.map((c) => c.src),
+  );
   for (const c of cases.filter((c) => c.loads)) {
     await waitFor(`a request for ${c.src}`, () => backOffice.requested(c.src));
   }
@@ -71,18 +79,25 @@ test('the policy lets the frame load only https pages of the company subdomains'
 test('the delivered policy names the hash of every script of the build, sorted by file name', async () => {
   const header = await session.executeAsync(`const done = arguments[0];
     fetch('/').then((r) => done(r.headers.get('content-security-policy')), (e) => done('failed: ' + e));`);
-  const scriptSrc = header.split(';').map((d) => d.trim().split(/\s+/)).find(([name]) => name === 'script-src');
+  const scriptSrc = header
+    .split(';')
+    .map((d) => d.trim().split(/\s+/))
+    .find(([name]) => name === 'script-src');
   assert.ok(scriptSrc, header);
   // Computed here from the build output that the test flavour embeds.
   const dist = path.join(path.dirname(HOST_BINARY), 'dist-test');
   const hash = (bytes) => `'sha256-${createHash('sha256').update(bytes).digest('base64')}'`;
-  const scripts = readdirSync(dist, { recursive: true }).filter((f) => f.endsWith('.js'))
+  const scripts = readdirSync(dist, { recursive: true })
+    .filter((f) => f.endsWith('.js'))
     .sort((a, b) => (path.basename(a) < path.basename(b) ? -1 : 1));
   assert.ok(scripts.length > 0);
   const page = readFileSync(path.join(dist, 'index.html'), 'utf8');
   const inline = [...page.matchAll(/<script[^>]*>([\s\S]*?)<\/script/gi)].map((m) => m[1]).filter((t) => t !== '');
   const expected = [...scripts.map((f) => hash(readFileSync(path.join(dist, f)))), ...inline.map((t) => hash(t))];
-  assert.deepEqual(scriptSrc.filter((source) => source.startsWith("'sha256-")), expected);
+  assert.deepEqual(
+    scriptSrc.filter((source) => source.startsWith("'sha256-")),
+    expected,
+  );
 });
 
 test('the policy refuses connections and scripts from elsewhere', async () => {
@@ -98,13 +113,16 @@ test('the policy refuses connections and scripts from elsewhere', async () => {
 
 test('a framed page cannot navigate the top window away from the shell', async () => {
   await session.execute('window.__shellMarker = "still here"');
-  backOffice.page('https://admin.helmark.test/hostile-top', `<!doctype html><script>
+  backOffice.page(
+    'https://admin.helmark.test/hostile-top',
+    `<!doctype html><script>
     for (const target of ['https://other.test/taken', 'https://admin.helmark.test/taken', 'about:blank']) {
       try { top.location.href = target; } catch (e) {}
     }
     try { top.location.replace('https://other.test/replaced'); } catch (e) {}
     setTimeout(() => { new Image().src = '/hostile-done'; }, 100);
-  </script>`);
+  </script>`,
+  );
   await session.execute(`
     const frame = document.createElement('iframe');
     frame.src = 'https://admin.helmark.test/hostile-top';
@@ -112,7 +130,8 @@ test('a framed page cannot navigate the top window away from the shell', async (
   // The page reports through the network once every attempt has been made.
   await waitFor('the hostile page to finish', () => backOffice.requested('https://admin.helmark.test/hostile-done'));
   const page = await waitFor('the shell to answer', () =>
-    session.execute('return { href: location.href, marker: window.__shellMarker }'));
+    session.execute('return { href: location.href, marker: window.__shellMarker }'),
+  );
   assert.deepEqual(page, { href: 'helmark://localhost/', marker: 'still here' });
   assert.ok(!backOffice.requested('https://other.test/taken'));
   assert.ok(!backOffice.requested('https://other.test/replaced'));
@@ -122,9 +141,12 @@ test('after a click in the frame, no file of the private origin but the page can
   await session.execute('window.__shellMarker = "still here"');
   // The shell's own script and style sheet: real files of the private origin.
   const assets = await session.execute(
-    'return [document.querySelector("script[src]").src, document.querySelector("link[rel=stylesheet]").href]');
+    'return [document.querySelector("script[src]").src, document.querySelector("link[rel=stylesheet]").href]',
+  );
   for (const asset of assets) assert.match(asset, /^helmark:\/\/localhost\/assets\//);
-  backOffice.page('https://admin.helmark.test/hostile-asset', `<!doctype html>
+  backOffice.page(
+    'https://admin.helmark.test/hostile-asset',
+    `<!doctype html>
     <button id="go" style="font-size:40px">go</button>
     <script>
       document.getElementById('go').addEventListener('click', () => {
@@ -132,22 +154,31 @@ test('after a click in the frame, no file of the private origin but the page can
         // Reported only by a frame that is still there, inside the shell.
         setTimeout(() => { new Image().src = '/hostile-asset-survived?' + location.search.slice(1); }, 500);
       });
-    </script>`);
+    </script>`,
+  );
   for (const [index, asset] of assets.entries()) {
     const query = new URLSearchParams({ to: asset }).toString();
-    await session.execute(`
+    await session.execute(
+      `
       const frame = document.createElement('iframe');
       frame.id = 'hostile-asset-' + arguments[1];
       frame.src = 'https://admin.helmark.test/hostile-asset?' + arguments[0];
       frame.style.cssText = 'position:fixed;left:0;top:100px;width:400px;height:200px;z-index:99';
-      document.body.appendChild(frame);`, query, index);
-    const frame = await session.command('POST', '/element', { using: 'css selector', value: `#hostile-asset-${index}` });
+      document.body.appendChild(frame);`,
+      query,
+      index,
+    );
+    const frame = await session.command('POST', '/element', {
+      using: 'css selector',
+      value: `#hostile-asset-${index}`,
+    });
     await session.switchToFrame(frame);
     await waitFor('the hostile frame', () => session.execute('return document.readyState === "complete"'));
     await session.click('#go');
     await session.switchToFrame(null);
     await waitFor(`the frame to survive its attempt on ${asset}`, () =>
-      backOffice.requests.some((r) => r.path === '/hostile-asset-survived' && r.search === `?${query}`));
+      backOffice.requests.some((r) => r.path === '/hostile-asset-survived' && r.search === `?${query}`),
+    );
     const page = await session.execute('return { href: location.href, marker: window.__shellMarker }');
     assert.deepEqual(page, { href: 'helmark://localhost/', marker: 'still here' });
     await session.execute('document.getElementById(arguments[0]).remove()', `hostile-asset-${index}`);

@@ -1,7 +1,14 @@
 // Termination signals close the window in order, as the close button does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchHost, RELEASE_BINARY, HOST_BINARY, certificateArgs, freshProfile, hostEnvironment } from './support/host.mjs';
+import {
+  launchHost,
+  RELEASE_BINARY,
+  HOST_BINARY,
+  certificateArgs,
+  freshProfile,
+  hostEnvironment,
+} from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { findWindow } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -12,10 +19,13 @@ before(async () => {
   backOffice = await startBackOffice();
   // Sets a cookie from script, then tells the server; the report reaches the
   // server only once the cookie has been handed to the cookie store.
-  backOffice.page('https://admin.helmark.test/', `<!doctype html><title>back office</title><script>
+  backOffice.page(
+    'https://admin.helmark.test/',
+    `<!doctype html><title>back office</title><script>
     document.cookie = 'kept_cookie=c1; Max-Age=86400; Path=/; Secure; SameSite=None';
     fetch('/report');
-  </script>`);
+  </script>`,
+  );
   backOffice.page('https://admin.helmark.test/report', 'ok');
 });
 

@@ -67,8 +67,7 @@ test('reloads after crashes stop at three a minute; the window then offers to tr
     });
     for (const pid of victims) process.kill(pid, 'SIGKILL');
     killed = killed.concat(victims);
-    await waitFor(`crash ${crash} to be handled`, () =>
-      count(host.stderr(), /web process terminated/g) >= crash);
+    await waitFor(`crash ${crash} to be handled`, () => count(host.stderr(), /web process terminated/g) >= crash);
   }
   const log = host.stderr();
   assert.equal(count(log, /reloading the shell page\n/g), 3, log);
@@ -83,7 +82,7 @@ test('reloads after crashes stop at three a minute; the window then offers to tr
 });
 
 test('where no user namespace can be made, the host says so once and the back office still loads', async () => {
-  await stopSharedHost();  // alone from here, so every frame load is this host's
+  await stopSharedHost(); // alone from here, so every frame load is this host's
   const { binary, args } = withoutUserNamespaces(HOST_BINARY, certificateArgs());
   const unsandboxed = launchHost({ binary, args });
   try {
@@ -109,13 +108,25 @@ test('a web process that cannot start ends the host with status 101', async () =
   writeFileSync(stub, 'not a program\n', { mode: 0o644 });
   const failing = launchHost({
     binary: 'unshare',
-    args: ['-m', '--', 'sh', '-c', 'mount --bind "$1" "$2" && shift 2 && exec "$@"', 'sh', stub, WEB_PROCESS,
-      RELEASE_BINARY],
+    args: [
+      '-m',
+      '--',
+      'sh',
+      '-c',
+      'mount --bind "$1" "$2" && shift 2 && exec "$@"',
+      'sh',
+      stub,
+      WEB_PROCESS,
+      RELEASE_BINARY,
+    ],
   });
   const { code, stderr } = await waitFor('the host to exit', () => failing.exited);
   assert.equal(code, 101, stderr);
   // In the sandbox bubblewrap starts, and the engine learns that its child died at once.
-  assert.match(stderr, bubblewrapWorks()
-    ? /^Failed to setup app: readPIDFromPeer: Unexpected short read from PID socket.+$/m
-    : /^Failed to setup app: Unable to spawn a new child process: .+$/m);
+  assert.match(
+    stderr,
+    bubblewrapWorks()
+      ? /^Failed to setup app: readPIDFromPeer: Unexpected short read from PID socket.+$/m
+      : /^Failed to setup app: Unable to spawn a new child process: .+$/m,
+  );
 });

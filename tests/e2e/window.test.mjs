@@ -22,7 +22,10 @@ test('the window is frameless, titled, 1440x900, centred, with its icon and mini
 
     assert.match(property(id, 'WM_NORMAL_HINTS'), /program specified minimum size: 1180 by 760/);
     // Motif hints: flags with decorations set (bit 2), decorations 0.
-    const motif = property(id, '_MOTIF_WM_HINTS').split('=')[1].split(',').map((v) => Number(v.trim()));
+    const motif = property(id, '_MOTIF_WM_HINTS')
+      .split('=')[1]
+      .split(',')
+      .map((v) => Number(v.trim()));
     assert.ok(motif[0] & 2, 'decorations hint present');
     assert.equal(motif[2], 0, 'no decorations');
     const icon = property(id, '_NET_WM_ICON');
@@ -63,7 +66,10 @@ test('the release flavour ignores --automation: no WebDriver session can attach'
   // The driver starts the release host with --automation; the host shows its
   // ordinary window and never offers the driver a session.
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: hostEnvironment(freshProfile()), stdio: 'ignore' });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: hostEnvironment(freshProfile()),
+    stdio: 'ignore',
+  });
   let host;
   try {
     const base = `http://127.0.0.1:${port}`;
@@ -74,10 +80,17 @@ test('the release flavour ignores --automation: no WebDriver session can attach'
       body: JSON.stringify({
         capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: RELEASE_BINARY, args: [] } } },
       }),
-    }).then(async (response) => ({ status: response.status, body: await response.json() }), (error) => ({ error }));
+    }).then(
+      async (response) => ({ status: response.status, body: await response.json() }),
+      (error) => ({ error }),
+    );
     host = await waitFor('the release host started by the driver', () => {
       try {
-        return Number(execFileSync('pgrep', ['-P', String(driver.pid)], { encoding: 'utf8' }).trim().split('\n')[0]);
+        return Number(
+          execFileSync('pgrep', ['-P', String(driver.pid)], { encoding: 'utf8' })
+            .trim()
+            .split('\n')[0],
+        );
       } catch {
         return undefined;
       }

@@ -23,7 +23,6 @@ const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
   addEventListener('keydown', (e) => ['Control', 'Shift', 'Alt', 'Meta'].includes(e.key) || seen.keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key), true);
 </script>`;
 
-
 let backOffice;
 before(async () => {
   backOffice = await startBackOffice();
@@ -72,7 +71,10 @@ describe('in one window', () => {
     xdotool('key', 'Escape');
     await waitFor('the sentinel key in the back office', () => inFrame('return seen.keys.includes("Escape")'));
     const seen = await inFrame('return seen');
-    assert.deepEqual(seen.keys.filter((k) => k.startsWith('ctrl+')), ['ctrl+=', 'ctrl++', 'ctrl+-', 'ctrl+0']);
+    assert.deepEqual(
+      seen.keys.filter((k) => k.startsWith('ctrl+')),
+      ['ctrl+=', 'ctrl++', 'ctrl+-', 'ctrl+0'],
+    );
     assert.equal(await session.execute('return window.innerWidth'), shellWidth);
     assert.equal(await inFrame('return window.innerWidth'), frameWidth);
     assert.equal(await inFrame('return window.devicePixelRatio'), 1);
@@ -114,23 +116,29 @@ describe('in one window', () => {
       window.__HELMARK_HOST__.invoke('window|startWindowDrag', {}).then(() => done('dragged'), (e) => done(String(e)));`);
     assert.match(dragged, /no mouse button is held/, 'a drag with no press at all still fails');
   });
-
 });
 
 // Under WebDriver the engine answers device requests itself, so this one runs
 // the host as a plain process and the page reports to the test back office.
 test('a microphone request asks the agent once; a foreign nested frame is denied without asking', async () => {
-  const reports = () => backOffice.requests.filter((r) => r.path === '/media-report').map((r) => decodeURIComponent(r.search.slice(1)));
-  backOffice.page('https://admin.helmark.test/', `<!doctype html><meta charset="utf-8"><script>
+  const reports = () =>
+    backOffice.requests.filter((r) => r.path === '/media-report').map((r) => decodeURIComponent(r.search.slice(1)));
+  backOffice.page(
+    'https://admin.helmark.test/',
+    `<!doctype html><meta charset="utf-8"><script>
     const report = (what) => { new Image().src = '/media-report?' + encodeURIComponent(what); };
     navigator.mediaDevices.getUserMedia({ audio: true })
       .then((s) => { report('first:granted:' + s.getAudioTracks().length); return navigator.mediaDevices.getUserMedia({ audio: true }); })
       .then((s) => report('second:granted:' + s.getAudioTracks().length), (e) => report('error:' + e.name));
-  </script><iframe src="https://evil.other.test/media-probe"></iframe>`);
-  backOffice.page('https://evil.other.test/media-probe', `<!doctype html><script>
+  </script><iframe src="https://evil.other.test/media-probe"></iframe>`,
+  );
+  backOffice.page(
+    'https://evil.other.test/media-probe',
+    `<!doctype html><script>
     const report = (what) => { new Image().src = 'https://admin.helmark.test/media-report?' + encodeURIComponent(what); };
     navigator.mediaDevices.getUserMedia({ audio: true }).then(() => report('foreign:granted'), (e) => report('foreign:denied:' + e.name));
-  </script>`);
+  </script>`,
+  );
   const host = launchHost({ args: [...certificateArgs(), '--mock-capture-devices'] });
   try {
     const prompt = () => {
@@ -140,12 +148,19 @@ test('a microphone request asks the agent once; a foreign nested frame is denied
         return undefined;
       }
     };
-    const dialog = await waitFor('the permission prompt', () => {
-      if (reports().some((r) => !r.startsWith('foreign:'))) throw new Error(`settled without a prompt: ${reports()}`);
-      return prompt();
-    }, { timeout: 30000 });
+    const dialog = await waitFor(
+      'the permission prompt',
+      () => {
+        if (reports().some((r) => !r.startsWith('foreign:'))) throw new Error(`settled without a prompt: ${reports()}`);
+        return prompt();
+      },
+      { timeout: 30000 },
+    );
     await waitFor('the foreign frame denied', () => reports().find((r) => r.startsWith('foreign:')));
-    assert.deepEqual(reports().filter((r) => r.startsWith('foreign:')), ['foreign:denied:NotAllowedError']);
+    assert.deepEqual(
+      reports().filter((r) => r.startsWith('foreign:')),
+      ['foreign:denied:NotAllowedError'],
+    );
     xdotool('windowactivate', '--sync', dialog);
     xdotool('key', '--clearmodifiers', 'alt+a');
     // The answer holds for the rest of the run: the second request needs no prompt.
@@ -169,7 +184,8 @@ test('on a screen scaled by 2 the whole window, buttons included, is on the scre
     });
     assert.ok(g.x >= 0 && g.y >= 0 && g.x + g.width <= 1920 && g.y + g.height <= 1080, JSON.stringify(g));
     await waitFor('the chrome', () => session.execute('return !!document.querySelector(".close-button")'));
-    const fits = await session.execute(`return [...document.querySelectorAll('.window-controls button, .toolbar button')]
+    const fits =
+      await session.execute(`return [...document.querySelectorAll('.window-controls button, .toolbar button')]
       .every((b) => { const r = b.getBoundingClientRect(); return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight; })`);
     assert.equal(fits, true);
   } finally {

@@ -8,10 +8,16 @@ std::string buildContentSecurityPolicy(const BuildSettings& settings) {
   const std::string backOffice = settings.backOfficeHost + port;
   const std::string anySubdomain = "*." + settings.companyDomain + port;
   return "default-src 'self'; "
-         "frame-src https://" + backOffice + " https://" + anySubdomain + "; "
-         "connect-src 'self' https://" + backOffice + " https://" + settings.apiHost + port +
-         " https://" + anySubdomain + " wss://" + settings.realtimeHost + port + " wss://" + anySubdomain + "; "
-         "img-src 'self' data: https://" + anySubdomain + "; "
+         "frame-src https://" +
+         backOffice + " https://" + anySubdomain +
+         "; "
+         "connect-src 'self' https://" +
+         backOffice + " https://" + settings.apiHost + port + " https://" + anySubdomain + " wss://" +
+         settings.realtimeHost + port + " wss://" + anySubdomain +
+         "; "
+         "img-src 'self' data: https://" +
+         anySubdomain +
+         "; "
          "style-src 'self' 'unsafe-inline'; "
          "script-src 'self'";
 }

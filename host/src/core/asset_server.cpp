@@ -113,8 +113,8 @@ const EmbeddedFile* findAsset(const EmbeddedAssetSet& assets, std::string_view r
     candidate.erase(0, 1);
   }
 
-  for (const auto& key : {"/" + candidate, "/" + candidate + ".html", "/" + candidate + "/index.html",
-                          std::string(kShellPageKey)}) {
+  for (const auto& key :
+       {"/" + candidate, "/" + candidate + ".html", "/" + candidate + "/index.html", std::string(kShellPageKey)}) {
     if (const EmbeddedFile* file = assets.find(key)) return file;
   }
   return nullptr;

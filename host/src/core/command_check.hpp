@@ -16,7 +16,7 @@ struct CommandOrigin {
 };
 
 struct CommandName {
-  std::string group;    // empty: an application command
+  std::string group;  // empty: an application command
   std::string command;
 };
 

@@ -16,8 +16,8 @@ nlohmann::json parseBounded(std::string_view text) {
   auto message = nlohmann::json::parse(
       text,
       [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
+        const bool opens =
+            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
         if (opens && depth >= kMaxNesting) tooDeep = true;
         return !tooDeep;
       },
@@ -25,9 +25,7 @@ nlohmann::json parseBounded(std::string_view text) {
   return tooDeep ? nlohmann::json(nlohmann::json::value_t::discarded) : message;
 }
 
-std::string fullName(std::string_view group, const std::string& command) {
-  return std::string(group) + "|" + command;
-}
+std::string fullName(std::string_view group, const std::string& command) { return std::string(group) + "|" + command; }
 
 }  // namespace
 
@@ -84,7 +82,7 @@ CommandRouter::GroupHandler windowCommandHandler(WindowControls& window) {
 }
 
 CommandRouter::GroupHandler urlOpenerCommandHandler(const ShellCapability& capability,
-                                                     std::function<void(const std::string&, CommandReply)> launch) {
+                                                    std::function<void(const std::string&, CommandReply)> launch) {
   return [&capability, launch = std::move(launch)](const std::string& command, const nlohmann::json& args,
                                                    CommandReply reply) {
     if (command != "openExternalUrl") return reply(CommandResult::failure(notFoundError(fullName("opener", command))));

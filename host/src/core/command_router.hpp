@@ -57,6 +57,6 @@ CommandRouter::GroupHandler windowCommandHandler(WindowControls& window);
 
 // The URL opener's commands: the scope check, then `launch` for allowed addresses.
 CommandRouter::GroupHandler urlOpenerCommandHandler(const ShellCapability& capability,
-                                                     std::function<void(const std::string& url, CommandReply)> launch);
+                                                    std::function<void(const std::string& url, CommandReply)> launch);
 
 }  // namespace helmark

@@ -52,8 +52,8 @@ CookieStoreCheck setAsideUnusableCookieStore(const std::filesystem::path& store)
   }
   check.problem = *problem;
   // A name of its own for each time it happens: nothing set aside earlier is overwritten.
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path target = store;
     target += ".unusable-" + std::to_string(stamp) + (attempt ? "-" + std::to_string(attempt) : "");

@@ -13,7 +13,7 @@ namespace helmark {
 struct CookieStoreCheck {
   enum class Outcome { Absent, Usable, SetAside, CannotSetAside };
   Outcome outcome = Outcome::Absent;
-  std::string problem;              // why the store is unusable
+  std::string problem;               // why the store is unusable
   std::filesystem::path setAsideAs;  // where it went
 };
 

@@ -79,7 +79,8 @@ std::string safeDownloadName(std::string_view suggested) {
   name = withoutControls(trimmed(name));
   if (name.size() > kMaxDownloadNameBytes) {
     const std::size_t dot = extensionStart(name);
-    const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
+    const std::string_view extension =
+        dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot);
     const std::string_view stem = std::string_view(name).substr(0, name.size() - extension.size());
     name = std::string(utf8Prefix(stem, kMaxDownloadNameBytes - extension.size())) + std::string(extension);
     name = trimmed(name);

@@ -14,9 +14,9 @@ namespace helmark {
 // {"origin", "name", "url"} with the content as a data: address, or
 // {"origin", "name", "size"} for a blob too large to hand over.
 struct HandedDownload {
-  std::string site;   // the document's trusted origin, as named to the agent
-  std::string name;   // the link's download attribute, as the page gave it
-  std::string address;  // data: address; empty when the content was too large
+  std::string site;        // the document's trusted origin, as named to the agent
+  std::string name;        // the link's download attribute, as the page gave it
+  std::string address;     // data: address; empty when the content was too large
   std::uint64_t size = 0;  // bytes of a blob too large to hand over
 };
 

@@ -80,8 +80,10 @@ CommandRouter::GroupHandler HostEvents::commandHandler(Sender send) {
 void HostEvents::hold(const std::string& event, nlohmann::json payload, const Sender& send) {
   for (const long long channel : channelsFor(event)) send(channel, message(event, payload));
   const auto found = std::find_if(held_.begin(), held_.end(), [&](const auto& entry) { return entry.first == event; });
-  if (found != held_.end()) found->second = std::move(payload);
-  else held_.emplace_back(event, std::move(payload));
+  if (found != held_.end())
+    found->second = std::move(payload);
+  else
+    held_.emplace_back(event, std::move(payload));
 }
 
 std::vector<long long> HostEvents::channelsFor(std::string_view event) const {

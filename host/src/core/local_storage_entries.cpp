@@ -29,11 +29,16 @@ std::optional<std::size_t> utf16Units(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
     std::uint32_t point = 0;
-    if (lead < 0x80) length = 1, point = lead;
-    else if ((lead & 0xE0) == 0xC0) length = 2, point = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0) length = 3, point = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0) length = 4, point = lead & 0x07;
-    else return std::nullopt;
+    if (lead < 0x80)
+      length = 1, point = lead;
+    else if ((lead & 0xE0) == 0xC0)
+      length = 2, point = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+      length = 3, point = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+      length = 4, point = lead & 0x07;
+    else
+      return std::nullopt;
     if (i + length > text.size()) return std::nullopt;
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(text[i + k]);
@@ -122,10 +127,11 @@ StorageReportResult parseStorageReport(std::string_view text, std::string_view c
 
   StorageReport report;
   const auto kind = message.find("kind");
-  const auto known = kind != message.end() && kind->is_string()
-                         ? std::find_if(kReportKinds.begin(), kReportKinds.end(),
-                                        [&](const auto& entry) { return entry.first == kind->get_ref<const std::string&>(); })
-                         : kReportKinds.end();
+  const auto known =
+      kind != message.end() && kind->is_string()
+          ? std::find_if(kReportKinds.begin(), kReportKinds.end(),
+                         [&](const auto& entry) { return entry.first == kind->get_ref<const std::string&>(); })
+          : kReportKinds.end();
   if (known == kReportKinds.end()) return {std::nullopt, "unknown report kind"};
   report.kind = known->second;
 

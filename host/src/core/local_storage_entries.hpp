@@ -29,10 +29,10 @@ std::optional<std::size_t> storageBytes(const StorageEntries& entries);
 
 // What the storage world of a framed document reports.
 enum class StorageReportKind {
-  Opened,  // a document of the origin started (entries after any restore)
-  Changed, // entries changed since the last report (debounced)
-  Hidden,  // the document was hidden (entries only when they changed)
-  Gone,    // the document was unloaded (entries only when they changed)
+  Opened,   // a document of the origin started (entries after any restore)
+  Changed,  // entries changed since the last report (debounced)
+  Hidden,   // the document was hidden (entries only when they changed)
+  Gone,     // the document was unloaded (entries only when they changed)
 };
 
 struct StorageReport {

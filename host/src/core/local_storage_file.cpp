@@ -13,8 +13,8 @@ namespace {
 // The system's words for a refused write: GLib keeps the errno's class only.
 std::string refusal(const GError* error) {
   static constexpr std::pair<GFileError, int> kErrors[] = {
-      {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_ROFS, EROFS},     {G_FILE_ERROR_ACCES, EACCES},
-      {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_NOENT, ENOENT},   {G_FILE_ERROR_NOTDIR, ENOTDIR},
+      {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_ROFS, EROFS},   {G_FILE_ERROR_ACCES, EACCES},
+      {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_NOENT, ENOENT}, {G_FILE_ERROR_NOTDIR, ENOTDIR},
       {G_FILE_ERROR_IO, EIO},       {G_FILE_ERROR_ISDIR, EISDIR},
   };
   if (error->domain == G_FILE_ERROR) {
@@ -67,10 +67,10 @@ StoreSave StorageStoreFile::save(const StoredOrigins& origins) {
   std::filesystem::create_directories(path_.parent_path(), ignored);
   // Temporary file with the final mode, flushed to disk, then renamed over the store.
   g_autoptr(GError) error = nullptr;
-  if (!g_file_set_contents_full(path_.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &error)) {
+  if (!g_file_set_contents_full(
+          path_.c_str(), text.data(), static_cast<gssize>(text.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0600,
+          &error)) {
     log_(std::string("local storage not saved: ") + error->message);
     return {false, refusal(error)};
   }

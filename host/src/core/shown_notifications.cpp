@@ -32,7 +32,9 @@ ShownNotifications::Action ShownNotifications::actionOn(std::uint32_t serverId, 
   }
   const auto found = pages_.find(serverId);
   if (found == pages_.end()) return {};
-  return {{}, nlohmann::json{{"actionTypeId", std::string(action)}, {"id", found->second.id}, {"extra", found->second.extra}}};
+  return {
+      {},
+      nlohmann::json{{"actionTypeId", std::string(action)}, {"id", found->second.id}, {"extra", found->second.extra}}};
 }
 
 void ShownNotifications::forgetPage(std::map<std::uint32_t, Page>::iterator entry) {

@@ -26,9 +26,22 @@ std::string_view firstLine(std::string_view text) {
 }  // namespace
 
 std::vector<std::string> sandboxTrialCommand() {
-  return {kBubblewrapPath, "--unshare-pid", "--unshare-net", "--unshare-ipc", "--unshare-uts", "--die-with-parent",
-          "--ro-bind",     "/",             "/",             "--proc",        "/proc",         "--dev",
-          "/dev",          "--",            kBubblewrapPath, "--version"};
+  return {kBubblewrapPath,
+          "--unshare-pid",
+          "--unshare-net",
+          "--unshare-ipc",
+          "--unshare-uts",
+          "--die-with-parent",
+          "--ro-bind",
+          "/",
+          "/",
+          "--proc",
+          "/proc",
+          "--dev",
+          "/dev",
+          "--",
+          kBubblewrapPath,
+          "--version"};
 }
 
 std::string sandboxUnavailableBecause(const SandboxTrial& trial) {

@@ -9,8 +9,6 @@ ServiceDefinition notificationServiceDefinition() {
 }
 
 // Link interception switched on.
-ServiceDefinition urlOpenerServiceDefinition() {
-  return {.pageScript = std::string(page_scripts::link_interception)};
-}
+ServiceDefinition urlOpenerServiceDefinition() { return {.pageScript = std::string(page_scripts::link_interception)}; }
 
 }  // namespace helmark

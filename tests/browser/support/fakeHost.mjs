@@ -54,5 +54,8 @@ export async function addFakeHost(context, options = {}) {
 }
 
 export function hostCalls(page, group) {
-  return page.evaluate((g) => window.__fakeHost.calls.filter((c) => !g || c.command.startsWith(`${g}|`)), group ?? null);
+  return page.evaluate(
+    (g) => window.__fakeHost.calls.filter((c) => !g || c.command.startsWith(`${g}|`)),
+    group ?? null,
+  );
 }

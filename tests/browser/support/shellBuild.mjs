@@ -11,11 +11,15 @@ export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)
 
 export function buildShell() {
   const outDir = mkdtempSync(path.join(tmpdir(), 'helmark-shell-'));
-  const result = spawnSync(process.execPath, [path.join(repoRoot, 'node_modules/vite/bin/vite.js'), 'build', '--logLevel', 'error'], {
-    cwd: repoRoot,
-    env: { ...process.env, HELMARK_SETTINGS: path.join(repoRoot, 'settings/test.json'), HELMARK_DIST_DIR: outDir },
-    encoding: 'utf8',
-  });
+  const result = spawnSync(
+    process.execPath,
+    [path.join(repoRoot, 'node_modules/vite/bin/vite.js'), 'build', '--logLevel', 'error'],
+    {
+      cwd: repoRoot,
+      env: { ...process.env, HELMARK_SETTINGS: path.join(repoRoot, 'settings/test.json'), HELMARK_DIST_DIR: outDir },
+      encoding: 'utf8',
+    },
+  );
   if (result.status !== 0) throw new Error(`shell build failed:\n${result.stdout}\n${result.stderr}`);
   return { dir: outDir, remove: () => rmSync(outDir, { recursive: true, force: true }) };
 }

@@ -22,7 +22,10 @@ export function controlFields(deb) {
 
 // The package names in a Depends field, without versions or alternatives' bars.
 export function dependedOn(depends) {
-  return depends.split(/[,|]/).map((item) => item.trim().split(/[\s(]/)[0]).filter(Boolean);
+  return depends
+    .split(/[,|]/)
+    .map((item) => item.trim().split(/[\s(]/)[0])
+    .filter(Boolean);
 }
 
 // The control members (control, md5sums, maintainer scripts, ...).

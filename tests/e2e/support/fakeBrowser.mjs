@@ -14,13 +14,22 @@ export function installFakeBrowser(profile) {
   writeFileSync(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
   chmodSync(program, 0o755);
   const schemes = ['http', 'https', 'mailto', 'tel'];
-  writeFileSync(path.join(applications, 'fake-browser.desktop'), [
-    '[Desktop Entry]', 'Type=Application', 'Name=Fake Browser', `Exec=${program} %u`, 'NoDisplay=true',
-    `MimeType=${schemes.map((s) => `x-scheme-handler/${s}`).join(';')};`, '',
-  ].join('\n'));
-  writeFileSync(path.join(config, 'mimeapps.list'), [
-    '[Default Applications]', ...schemes.map((s) => `x-scheme-handler/${s}=fake-browser.desktop`), '',
-  ].join('\n'));
+  writeFileSync(
+    path.join(applications, 'fake-browser.desktop'),
+    [
+      '[Desktop Entry]',
+      'Type=Application',
+      'Name=Fake Browser',
+      `Exec=${program} %u`,
+      'NoDisplay=true',
+      `MimeType=${schemes.map((s) => `x-scheme-handler/${s}`).join(';')};`,
+      '',
+    ].join('\n'),
+  );
+  writeFileSync(
+    path.join(config, 'mimeapps.list'),
+    ['[Default Applications]', ...schemes.map((s) => `x-scheme-handler/${s}=fake-browser.desktop`), ''].join('\n'),
+  );
   return {
     env: { XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${profile}:/usr/share` },
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []),

@@ -9,10 +9,21 @@ import { waitFor } from './wait.mjs';
 
 export const HOST_BINARY = process.env.HELMARK_HOST_BINARY;
 export const RELEASE_BINARY = process.env.HELMARK_RELEASE_BINARY;
-const TEST_HOSTS = ['helmark.test', 'admin.helmark.test', 'www.helmark.test', 'api.helmark.test', 'ws.helmark.test', 'other.test', 'evil.other.test'];
+const TEST_HOSTS = [
+  'helmark.test',
+  'admin.helmark.test',
+  'www.helmark.test',
+  'api.helmark.test',
+  'ws.helmark.test',
+  'other.test',
+  'evil.other.test',
+];
 
 export function certificateArgs() {
-  return [`--test-certificate=${process.env.HELMARK_TEST_CERT}`, ...TEST_HOSTS.map((h) => `--test-certificate-host=${h}`)];
+  return [
+    `--test-certificate=${process.env.HELMARK_TEST_CERT}`,
+    ...TEST_HOSTS.map((h) => `--test-certificate-host=${h}`),
+  ];
 }
 
 // A fresh per-user data directory, so each test starts with an empty profile.
@@ -44,7 +55,13 @@ export async function freePort() {
 }
 
 export class WebDriverSession {
-  static async start({ binary = HOST_BINARY, profile = freshProfile(), args = certificateArgs(), timeout = 60000, env = {} } = {}) {
+  static async start({
+    binary = HOST_BINARY,
+    profile = freshProfile(),
+    args = certificateArgs(),
+    timeout = 60000,
+    env = {},
+  } = {}) {
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       env: hostEnvironment(profile, env),
@@ -66,16 +83,16 @@ export class WebDriverSession {
     let response;
     try {
       response = await fetch(`${base}/session`, {
-      signal: AbortSignal.timeout(timeout),
-      method: 'POST',
-      body: JSON.stringify({
-        capabilities: {
-          alwaysMatch: {
-            acceptInsecureCerts: false,
-            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+        signal: AbortSignal.timeout(timeout),
+        method: 'POST',
+        body: JSON.stringify({
+          capabilities: {
+            alwaysMatch: {
+              acceptInsecureCerts: false,
+              'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
+            },
           },
-        },
-      }),
+        }),
       });
     } catch (error) {
       await stopDriver();

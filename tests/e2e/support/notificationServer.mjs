@@ -7,14 +7,28 @@ import path from 'node:path';
 import { waitFor } from './wait.mjs';
 
 const gdbus = (...args) =>
-  execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.Notifications',
-    '--object-path', '/org/freedesktop/Notifications', ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  execFileSync(
+    'gdbus',
+    [
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.Notifications',
+      '--object-path',
+      '/org/freedesktop/Notifications',
+      ...args,
+    ],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] },
+  );
 
 // `capabilities`: what the server advertises, space-separated.
 export async function startNotificationServer({ capabilities = 'body actions' } = {}) {
   const log = path.join(mkdtempSync(path.join(tmpdir(), 'helmark-notify-')), 'calls.log');
-  const server = spawn('/usr/bin/python3', ['-m', 'dbusmock', '--template', 'notification_daemon',
-    '-p', JSON.stringify({ capabilities }), '-l', log], { stdio: 'ignore' });
+  const server = spawn(
+    '/usr/bin/python3',
+    ['-m', 'dbusmock', '--template', 'notification_daemon', '-p', JSON.stringify({ capabilities }), '-l', log],
+    { stdio: 'ignore' },
+  );
   await waitFor('the notification server on the bus', () => {
     try {
       return gdbus('--method', 'org.freedesktop.Notifications.GetServerInformation').includes('mock-notify');
@@ -23,16 +37,31 @@ export async function startNotificationServer({ capabilities = 'body actions' } 
     }
   });
   const calls = (method) =>
-    existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => l.includes(` ${method} `)) : [];
+    existsSync(log)
+      ? readFileSync(log, 'utf8')
+          .split('\n')
+          .filter((l) => l.includes(` ${method} `))
+      : [];
   return {
     pid: server.pid,
     // The logged CloseNotification calls, one text line each, in order.
     closeCalls: () => calls('CloseNotification'),
     // The logged Notify calls, one text line each, in order; their server ids count from 1.
-    notifyCalls: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((l) => / Notify /.test(l)) : []),
+    notifyCalls: () =>
+      existsSync(log)
+        ? readFileSync(log, 'utf8')
+            .split('\n')
+            .filter((l) => / Notify /.test(l))
+        : [],
     invokeAction(serverId, action = 'default') {
-      gdbus('--method', 'org.freedesktop.DBus.Mock.EmitSignal', 'org.freedesktop.Notifications', 'ActionInvoked',
-        'us', `[<uint32 ${serverId}>, <'${action}'>]`);
+      gdbus(
+        '--method',
+        'org.freedesktop.DBus.Mock.EmitSignal',
+        'org.freedesktop.Notifications',
+        'ActionInvoked',
+        'us',
+        `[<uint32 ${serverId}>, <'${action}'>]`,
+      );
     },
     async stop() {
       server.kill();

@@ -9,8 +9,25 @@ let works;
 // True when bubblewrap runs a program in new PID, network, IPC and UTS
 // namespaces (and a user namespace, for a user who is not root) here.
 export function bubblewrapWorks() {
-  works ??= spawnSync(BUBBLEWRAP, ['--unshare-pid', '--unshare-net', '--unshare-ipc', '--unshare-uts',
-    '--ro-bind', '/', '/', '--proc', '/proc', '--dev', '/dev', 'true'], { stdio: 'ignore' }).status === 0;
+  works ??=
+    spawnSync(
+      BUBBLEWRAP,
+      [
+        '--unshare-pid',
+        '--unshare-net',
+        '--unshare-ipc',
+        '--unshare-uts',
+        '--ro-bind',
+        '/',
+        '/',
+        '--proc',
+        '/proc',
+        '--dev',
+        '/dev',
+        'true',
+      ],
+      { stdio: 'ignore' },
+    ).status === 0;
   return works;
 }
 

@@ -12,7 +12,9 @@ export async function findWindow(title = PRODUCT_NAME, pid = undefined) {
   return waitFor(`a window titled ${title}`, () => {
     try {
       const byPid = pid === undefined ? [] : ['--all', '--pid', String(pid)];
-      return run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', `^${title}$`]).trim().split('\n')[0];
+      return run('xdotool', ['search', '--onlyvisible', ...byPid, '--name', `^${title}$`])
+        .trim()
+        .split('\n')[0];
     } catch {
       return undefined;
     }
@@ -34,13 +36,19 @@ export function geometry(windowId) {
 // The centre of an element in screen coordinates: of the shell page, or of
 // the document in the shell's frame number `frame`.
 export async function screenPoint(session, windowId, selector, { frame } = {}) {
-  const offset = frame === undefined ? { x: 0, y: 0 } : await session.execute(
-    'const r = document.querySelectorAll("iframe")[arguments[0]].getBoundingClientRect(); return { x: r.x, y: r.y };', frame);
+  const offset =
+    frame === undefined
+      ? { x: 0, y: 0 }
+      : await session.execute(
+          'const r = document.querySelectorAll("iframe")[arguments[0]].getBoundingClientRect(); return { x: r.x, y: r.y };',
+          frame,
+        );
   if (frame !== undefined) await session.switchToFrame(frame);
   try {
     const box = await session.execute(
       'const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
-      selector);
+      selector,
+    );
     const g = geometry(windowId);
     return { x: Math.round(g.x + offset.x + box.x), y: Math.round(g.y + offset.y + box.y) };
   } finally {

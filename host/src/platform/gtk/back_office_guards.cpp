@@ -9,9 +9,9 @@ namespace helmark::gtk {
 
 void guardDownloadsAndPrinting(WebKitWebView* view, WebKitWebContext* context, const ApplicationContext& application) {
   std::shared_ptr<UserActions> actions = UserActions::watch(view);
-  Downloads::attach(view, context, actions,
-                    {application.settings.companyDomain, application.configuration.productName,
-                     application.windowIcon});
+  Downloads::attach(
+      view, context, actions,
+      {application.settings.companyDomain, application.configuration.productName, application.windowIcon});
   receiveHandedDownloads(view, application.settings.companyDomain);
   guardPrinting(view, std::move(actions));
 }

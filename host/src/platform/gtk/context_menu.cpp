@@ -71,8 +71,10 @@ void filterMenu(WebKitContextMenu* menu) {
   for (GList* node = items; node; node = node->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
     const bool separator = isSeparator(item);
-    if (separator && (previousWasSeparator || !node->next)) webkit_context_menu_remove(menu, item);
-    else previousWasSeparator = separator;
+    if (separator && (previousWasSeparator || !node->next))
+      webkit_context_menu_remove(menu, item);
+    else
+      previousWasSeparator = separator;
   }
   g_list_free(items);
   GList* last = g_list_last(webkit_context_menu_get_items(menu));
@@ -90,7 +92,8 @@ std::string describeMenu(WebKitContextMenu* menu) {
     if (isSeparator(item)) continue;
     const GEnumValue* value = g_enum_get_value(actions, webkit_context_menu_item_get_stock_action(item));
     text += (text.empty() ? "" : " ") + std::string(value ? value->value_nick : "unknown");
-    if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item)) text += "(" + describeMenu(submenu) + ")";
+    if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item))
+      text += "(" + describeMenu(submenu) + ")";
   }
   return text;
 }
@@ -100,7 +103,8 @@ std::string describeMenu(WebKitContextMenu* menu) {
 void filterContextMenus(WebKitWebView* view, const char* logPath) {
   std::string log = logPath ? logPath : "";
   connectSignal<gboolean(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*)>(
-      view, "context-menu", [log](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
+      view, "context-menu",
+      [log](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
         filterMenu(menu);
         const bool empty = webkit_context_menu_get_n_items(menu) == 0;
         if (!log.empty()) {

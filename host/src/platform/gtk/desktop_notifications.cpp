@@ -220,9 +220,8 @@ struct DesktopNotifications::State {
       if (bus && !state->connection) state->adopt(std::move(bus));
       if (step->data != state->connectAttempt) return;  // the deadline answered
       state->connectDeadline.reset();
-      state->connectionWaiters.settle(step->guard.get(), state->connection
-                                                             ? std::string()
-                                                             : "session bus unavailable: " + errorText(error.get()));
+      state->connectionWaiters.settle(
+          step->guard.get(), state->connection ? std::string() : "session bus unavailable: " + errorText(error.get()));
     });
   }
 
@@ -230,7 +229,8 @@ struct DesktopNotifications::State {
     auto* state = static_cast<State*>(data);  // the source goes with the service
     state->connectDeadline.forget();
     ++state->connectAttempt;  // a late connection is still adopted, but answers nobody
-    unwindSafely([&] { state->connectionWaiters.settle(state->cancellable.get(), "session bus unavailable: timed out"); });
+    unwindSafely(
+        [&] { state->connectionWaiters.settle(state->cancellable.get(), "session bus unavailable: timed out"); });
     return G_SOURCE_REMOVE;
   }
 
@@ -251,9 +251,9 @@ struct DesktopNotifications::State {
                                 dropConnection();
                               }));
     for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
-      const guint id = g_dbus_connection_signal_subscribe(connection.get(), kBusName, kInterface, signal, kObjectPath,
-                                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signal_cb, step(),
-                                                          freeStep<std::monostate>);
+      const guint id =
+          g_dbus_connection_signal_subscribe(connection.get(), kBusName, kInterface, signal, kObjectPath, nullptr,
+                                             G_DBUS_SIGNAL_FLAGS_NONE, signal_cb, step(), freeStep<std::monostate>);
       subscriptions.emplace_back(connection.get(), id);
     }
   }
@@ -319,7 +319,8 @@ struct DesktopNotifications::State {
   }
 
   void showConnected(const ShowingPtr& job, const std::string& error) {
-    if (!connection) return finish(job->reply, CommandResult::failure(error.empty() ? "session bus unavailable" : error));
+    if (!connection)
+      return finish(job->reply, CommandResult::failure(error.empty() ? "session bus unavailable" : error));
     queryCapabilities([this, job](const std::vector<std::string>* serverCapabilities, const std::string& error) {
       if (!serverCapabilities || !connection) {
         return finish(job->reply, CommandResult::failure(serverCapabilities ? "session bus unavailable" : error));
@@ -420,8 +421,7 @@ struct DesktopNotifications::State {
     sent.deadline.reset(g_timeout_add_full(G_PRIORITY_DEFAULT, kCallTimeoutMs, notifyTimedOut_cb, step(number),
                                            freeStep<std::uint64_t>));
     call("Notify", notifyParameters(next.job->request, next.capabilities), "(u)", kLateAnswerTimeoutMs,
-         call_cb<std::uint64_t, notifyAnswered>,
-         step(number));
+         call_cb<std::uint64_t, notifyAnswered>, step(number));
   }
 
   static gboolean notifyTimedOut_cb(gpointer data) {
@@ -465,8 +465,8 @@ struct DesktopNotifications::State {
     if (!connection) return;
     g_printerr("notification %u was shown after the page had been told it failed; withdrawing it\n", serverId);
     // Nothing more to do with its answer, either way.
-    call("CloseNotification", g_variant_new("(u)", serverId), "()", kCallTimeoutMs,
-         call_cb<std::monostate, withdrawn>, step());
+    call("CloseNotification", g_variant_new("(u)", serverId), "()", kCallTimeoutMs, call_cb<std::monostate, withdrawn>,
+         step());
   }
 
   static void withdrawn(State&, const Step<std::monostate>&, GVariant*, const GError*) {}
@@ -556,9 +556,8 @@ DesktopNotifications::~DesktopNotifications() { state_->close(); }
 void DesktopNotifications::queryPermission(CommandReply reply) {
   if (state_->closed) return answer(reply, CommandResult::failure(kServiceClosed));
   const auto ticket = state_->replies.hold(std::move(reply));
-  state_->probeServer([state = state_.get(), ticket](bool granted) {
-    state->finish(ticket, CommandResult::success(granted));
-  });
+  state_->probeServer(
+      [state = state_.get(), ticket](bool granted) { state->finish(ticket, CommandResult::success(granted)); });
 }
 
 void DesktopNotifications::requestPermission(CommandReply reply) {

@@ -14,8 +14,7 @@ std::string downloadFolder(std::string& error);
 // A file of our own in `folder` that did not exist before: made with
 // O_CREAT | O_EXCL under a random name that starts with `name`. Its path,
 // or nothing with `error` set.
-std::optional<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name,
-                                                std::string& error);
+std::optional<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name, std::string& error);
 
 // Moves the complete file at `temporary` to `name` in `folder`, or to the
 // first free numbered form of it ("report (1).txt"), never replacing a file

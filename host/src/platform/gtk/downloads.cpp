@@ -84,7 +84,7 @@ struct Transfer {
   std::string site;
   std::string givenName;  // the name a handed-over download came with
   UserActionGate::Admission admission = UserActionGate::Admission::allowed;
-  std::string name;       // the safe name, once suggested
+  std::string name;  // the safe name, once suggested
   std::string folder;
   std::string temporary;  // our reserved file, once made
   std::unique_ptr<DownloadPrompt> prompt;
@@ -146,8 +146,8 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested) {
   }
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(state->view));
   GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
-  transfer->prompt = std::make_unique<DownloadPrompt>(
-      parent, transfer->name, transfer->site, [download](bool accepted) {
+  transfer->prompt =
+      std::make_unique<DownloadPrompt>(parent, transfer->name, transfer->site, [download](bool accepted) {
         GObjectPtr<WebKitDownload> keep(WEBKIT_DOWNLOAD(g_object_ref(download)));
         Transfer* transfer = transferOf(download);
         auto state = transfer ? transfer->owner.lock() : nullptr;

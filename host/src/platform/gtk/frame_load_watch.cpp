@@ -40,10 +40,14 @@ std::optional<FrameLoadFailure> classify(const GError* error) {
 
 std::string_view frameLoadFailureName(FrameLoadFailure failure) {
   switch (failure) {
-    case FrameLoadFailure::Resolve: return "resolve";
-    case FrameLoadFailure::Connect: return "connect";
-    case FrameLoadFailure::Certificate: return "certificate";
-    case FrameLoadFailure::Server: return "server";
+    case FrameLoadFailure::Resolve:
+      return "resolve";
+    case FrameLoadFailure::Connect:
+      return "connect";
+    case FrameLoadFailure::Certificate:
+      return "certificate";
+    case FrameLoadFailure::Server:
+      return "server";
   }
   return "server";
 }
@@ -51,7 +55,7 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure) {
 // One report per document, whichever of its failure signals comes first.
 struct FrameLoadWatch::Watched {
   std::weak_ptr<FrameLoadWatch*> owner;
-  std::string address;  // as navigated to, before any redirect
+  std::string address;          // as navigated to, before any redirect
   WebKitWebResource* resource;  // valid while this lives: the resource's handlers own it
   bool reported = false;
   void report(std::optional<FrameLoadFailure> failure, const std::string& detail) {
@@ -65,7 +69,8 @@ FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, R
     : view_(view), companyDomain_(std::move(companyDomain)), report_(std::move(report)) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   decideHandler_ = connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy", [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+      view, "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
           responseDecided(WEBKIT_RESPONSE_POLICY_DECISION(decision));
           return FALSE;

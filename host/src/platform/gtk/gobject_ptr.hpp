@@ -38,8 +38,7 @@ GObjectPtr<T> retainObject(T* object) {
 class SignalConnection {
  public:
   SignalConnection() = default;
-  SignalConnection(gpointer instance, gulong id)
-      : instance_(retainObject(static_cast<GObject*>(instance))), id_(id) {}
+  SignalConnection(gpointer instance, gulong id) : instance_(retainObject(static_cast<GObject*>(instance))), id_(id) {}
   SignalConnection(SignalConnection&& other) noexcept
       : instance_(std::move(other.instance_)), id_(std::exchange(other.id_, 0)) {}
   SignalConnection& operator=(SignalConnection&& other) noexcept {
@@ -99,9 +98,9 @@ gulong connectSignalImpl(gpointer instance, const char* signal, Callable&& calla
   using Stored = std::decay_t<Callable>;
   auto* stored = new Stored(std::forward<Callable>(callable));
   auto trampoline = +[](Args... args, gpointer data) -> Result { return (*static_cast<Stored*>(data))(args...); };
-  return g_signal_connect_data(instance, signal, G_CALLBACK(trampoline), stored,
-                               [](gpointer data, GClosure*) { delete static_cast<Stored*>(data); },
-                               GConnectFlags(0));
+  return g_signal_connect_data(
+      instance, signal, G_CALLBACK(trampoline), stored,
+      [](gpointer data, GClosure*) { delete static_cast<Stored*>(data); }, GConnectFlags(0));
 }
 
 template <typename Signature, typename Callable>

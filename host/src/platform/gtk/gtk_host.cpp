@@ -51,13 +51,15 @@ gboolean createMainWindowWhenReady(gpointer data) {
                                                        *state.services);
   if (!profileProblem.empty()) state.profile->unwritable(profileProblem);
   state.storage = std::make_unique<gtk::LocalStorageKeeper>(
-      view, window, *state.context, [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });
+      view, window, *state.context,
+      [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });
   // Closing the only window ends the loop, and with it the process.
   state.window = GTK_WIDGET(window);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-    static_cast<HostState*>(data)->window = nullptr;
-    gtk_main_quit();
-  }), &state);
+                     static_cast<HostState*>(data)->window = nullptr;
+                     gtk_main_quit();
+                   }),
+                   &state);
   webkit_web_view_load_uri(view, gtk::kShellPageUrl);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);

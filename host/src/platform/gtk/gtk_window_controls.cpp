@@ -5,21 +5,22 @@
 namespace helmark::gtk {
 
 GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) : window_(window) {
-  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-press-event",
-                                                       [this](GtkWidget*, GdkEventButton* event) -> gboolean {
-    if (event->button == GDK_BUTTON_PRIMARY) {
-      lastPress_ = {true, 0, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
-    }
-    return FALSE;  // the page still gets the press
-  });
+  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(
+      pressSource, "button-press-event", [this](GtkWidget*, GdkEventButton* event) -> gboolean {
+        if (event->button == GDK_BUTTON_PRIMARY) {
+          lastPress_ = {
+              true, 0, event->button, static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time};
+        }
+        return FALSE;  // the page still gets the press
+      });
   connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-release-event",
                                                        [this](GtkWidget*, GdkEventButton* event) -> gboolean {
-    if (event->button == GDK_BUTTON_PRIMARY && lastPress_.valid) {
-      lastPress_.valid = false;
-      lastPress_.releasedAt = g_get_monotonic_time();
-    }
-    return FALSE;
-  });
+                                                         if (event->button == GDK_BUTTON_PRIMARY && lastPress_.valid) {
+                                                           lastPress_.valid = false;
+                                                           lastPress_.releasedAt = g_get_monotonic_time();
+                                                         }
+                                                         return FALSE;
+                                                       });
 }
 
 CommandResult GtkWindowControls::minimize() {
@@ -28,17 +29,21 @@ CommandResult GtkWindowControls::minimize() {
 }
 
 CommandResult GtkWindowControls::toggleMaximize() {
-  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
-  else gtk_window_maximize(window_);
+  if (gtk_window_is_maximized(window_))
+    gtk_window_unmaximize(window_);
+  else
+    gtk_window_maximize(window_);
   return CommandResult::success();
 }
 
 CommandResult GtkWindowControls::close() {
   // Destroyed once the answer is on its way: closing the only window ends the process.
-  g_idle_add(+[](gpointer window) -> gboolean {
-    gtk_widget_destroy(GTK_WIDGET(window));
-    return G_SOURCE_REMOVE;
-  }, window_);
+  g_idle_add(
+      +[](gpointer window) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(window));
+        return G_SOURCE_REMOVE;
+      },
+      window_);
   return CommandResult::success();
 }
 

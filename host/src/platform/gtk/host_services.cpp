@@ -36,7 +36,8 @@ void refuseNewWindows(WebKitWebView* view, const ShellCapability& capability) {
       view, "decide-policy",
       [&capability](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         openInBrowserInstead(capability, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -56,15 +57,18 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
   notifications_ = std::make_unique<DesktopNotifications>(
       context.configuration.productName, context.windowIcon,
-      [bridge = bridge_.get()](long long channel, const nlohmann::json& message) { bridge->sendToChannel(channel, message); });
+      [bridge = bridge_.get()](long long channel, const nlohmann::json& message) {
+        bridge->sendToChannel(channel, message);
+      });
   addCommandGroups(*context.capability);
   refuseNewWindows(view, *context.capability);
   // Channels belong to one document of the shell page.
-  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
-    if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
-    notifications_->resetChannels();
-    events_.reset();
-  });
+  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(
+      view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
+        if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
+        notifications_->resetChannels();
+        events_.reset();
+      });
   // A framed document that cannot load leaves the shell waiting for a load
   // event that never comes: tell the shell, and the log, why.
   frameLoads_ = std::make_unique<FrameLoadWatch>(

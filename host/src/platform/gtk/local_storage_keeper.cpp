@@ -77,8 +77,9 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
     }
     // Unloading the framed documents makes each report one last time.
-    webkit_web_view_evaluate_javascript(view_, "for (const frame of document.querySelectorAll('iframe')) frame.remove();",
-                                        -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_,
+                                        "for (const frame of document.querySelectorAll('iframe')) frame.remove();", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -151,8 +152,10 @@ void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries)
   // An origin whose storage was emptied (a sign-out) leaves the store.
   if (!entries.empty()) stored_[origin] = std::move(entries);
   if (save() || unsaved_) return;
-  if (previous) stored_[origin] = std::move(*previous);
-  else stored_.erase(origin);
+  if (previous)
+    stored_[origin] = std::move(*previous);
+  else
+    stored_.erase(origin);
 }
 
 bool LocalStorageKeeper::save() {
@@ -165,10 +168,13 @@ bool LocalStorageKeeper::save() {
 void LocalStorageKeeper::finishBeforeExit() {
   if (!closing_) return;
   bool expired = false;
-  const guint timer = g_timeout_add(kCloseWaitMs, +[](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &expired);
+  const guint timer = g_timeout_add(
+      kCloseWaitMs,
+      +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
   while (!expired && !openDocuments_.empty()) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
   if (unsaved_) save();

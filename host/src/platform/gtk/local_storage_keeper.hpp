@@ -37,8 +37,7 @@ class LocalStorageKeeper {
  public:
   using Unwritable = std::function<void(const std::string& why)>;
 
-  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context,
-                     Unwritable unwritable);
+  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context, Unwritable unwritable);
   LocalStorageKeeper(const LocalStorageKeeper&) = delete;
   LocalStorageKeeper& operator=(const LocalStorageKeeper&) = delete;
 
@@ -63,7 +62,7 @@ class LocalStorageKeeper {
   StorageStoreFile file_;
   Unwritable unwritable_;
   StoredOrigins stored_;
-  bool unsaved_ = false;  // stored_ holds more than the file: the profile refused it
+  bool unsaved_ = false;                                     // stored_ holds more than the file: the profile refused it
   std::map<std::string, WebKitUserScript*> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
   bool closing_ = false;

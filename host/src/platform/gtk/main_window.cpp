@@ -59,8 +59,8 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
   gtk_window_set_resizable(window, definition.resizable);
   // The opening size never exceeds the monitor's work area (a small or scaled
   // screen), and the minimum gives way where the area is smaller still.
-  const WindowPlacement placement =
-      placeWindow(definition.width, definition.height, definition.minWidth, definition.minHeight, workAreaForNewWindow());
+  const WindowPlacement placement = placeWindow(definition.width, definition.height, definition.minWidth,
+                                                definition.minHeight, workAreaForNewWindow());
   gtk_window_set_default_size(window, placement.frame.width, placement.frame.height);
 
   // The window manager is told the minimum, and the web view's size request

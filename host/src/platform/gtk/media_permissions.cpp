@@ -27,10 +27,10 @@ const char* deviceText(bool audio, bool video) {
 void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitPermissionRequest* request,
             const std::string& origin, const std::string& key, bool audio, bool video) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
-                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_QUESTION,
-                                             GTK_BUTTONS_NONE, "%s 请求使用%s", origin.c_str(), deviceText(audio, video));
+  GtkWidget* dialog = gtk_message_dialog_new(
+      GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr,
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+      GTK_BUTTONS_NONE, "%s 请求使用%s", origin.c_str(), deviceText(audio, video));
   gtk_window_set_title(GTK_WINDOW(dialog), "设备权限");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "允许后，本次运行期间不再询问。");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "拒绝(_D)", GTK_RESPONSE_REJECT, "允许(_A)", GTK_RESPONSE_ACCEPT, nullptr);
@@ -41,8 +41,10 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
     const bool allowed = response == GTK_RESPONSE_ACCEPT;
     state->answers[key] = allowed;
     state->prompting = false;
-    if (allowed) webkit_permission_request_allow(request);
-    else webkit_permission_request_deny(request);
+    if (allowed)
+      webkit_permission_request_allow(request);
+    else
+      webkit_permission_request_deny(request);
     g_object_unref(request);
     gtk_widget_destroy(GTK_WIDGET(self));
   });
@@ -70,8 +72,10 @@ void answerPermissionRequests(WebKitWebView* view, std::shared_ptr<const std::st
         }
         const std::string key = origin + (audio ? " audio" : "") + (video ? " video" : "");
         if (auto known = state->answers.find(key); known != state->answers.end()) {
-          if (known->second) webkit_permission_request_allow(request);
-          else webkit_permission_request_deny(request);
+          if (known->second)
+            webkit_permission_request_allow(request);
+          else
+            webkit_permission_request_deny(request);
           return TRUE;
         }
         prompt(self, state, request, origin, key, audio, video);

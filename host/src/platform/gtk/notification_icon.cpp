@@ -13,7 +13,7 @@ std::string writeNotificationIconFile(const WindowIcon& icon) {
   constexpr int kSize = WindowIcon::kSize;
   if (icon.rgba.size() != std::size_t{kSize} * kSize * 4) return {};
   g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize,
-                                                          kSize * 4, nullptr, nullptr);
+                                                         kSize * 4, nullptr, nullptr);
   g_autofree gchar* png = nullptr;
   gsize pngSize = 0;
   g_autoptr(GError) error = nullptr;

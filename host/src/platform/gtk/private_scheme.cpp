@@ -26,8 +26,7 @@ namespace {
 void answerRequest(WebKitURISchemeRequest* request, gpointer data) {
   const auto& context = *static_cast<const ApplicationContext*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  AssetResponse asset =
-      serveEmbeddedAsset(*context.assets, context.configuration.securityPolicy, path ? path : "/");
+  AssetResponse asset = serveEmbeddedAsset(*context.assets, context.configuration.securityPolicy, path ? path : "/");
 
   g_autoptr(GBytes) bytes = g_bytes_new(asset.body.data(), asset.body.size());
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);

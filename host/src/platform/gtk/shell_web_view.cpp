@@ -71,14 +71,12 @@ WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identif
   } else if (check.outcome == CookieStoreCheck::Outcome::CannotSetAside) {
     g_printerr("cookie store %s is unusable (%s)\n", cookieStore.c_str(), check.problem.c_str());
   }
-  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
-                                                           "base-data-directory", (data / "webview").c_str(),
-                                                           "base-cache-directory", (cache / "webview").c_str(),
-                                                           nullptr));
+  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                           (data / "webview").c_str(), "base-cache-directory",
+                                                           (cache / "webview").c_str(), nullptr));
   webkit_website_data_manager_set_itp_enabled(manager, FALSE);
   WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(manager);
-  webkit_cookie_manager_set_persistent_storage(cookies, cookieStore.c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_cookie_manager_set_persistent_storage(cookies, cookieStore.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   webkit_cookie_manager_set_accept_policy(cookies, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);
   return manager;
 }
@@ -87,17 +85,19 @@ WebKitWebsiteDataManager* createPersistentDataManager(const std::string& identif
 // navigate it elsewhere, to another address or to another file of the
 // private origin, is stopped before the new page commits.
 void guardTopLevelNavigation(WebKitWebView* view, const EmbeddedAssetSet& assets) {
-  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(view, "load-changed", [&assets](WebKitWebView* v, WebKitLoadEvent event) {
-    const char* uri = webkit_web_view_get_uri(v);
-    if (isShellPageUrl(assets, uri)) return;
-    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
-      webkit_web_view_stop_loading(v);
-    } else if (event == WEBKIT_LOAD_COMMITTED) {
-      webkit_web_view_load_uri(v, kShellPageUrl);  // last resort: put the shell back
-    }
-  });
+  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(
+      view, "load-changed", [&assets](WebKitWebView* v, WebKitLoadEvent event) {
+        const char* uri = webkit_web_view_get_uri(v);
+        if (isShellPageUrl(assets, uri)) return;
+        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+          webkit_web_view_stop_loading(v);
+        } else if (event == WEBKIT_LOAD_COMMITTED) {
+          webkit_web_view_load_uri(v, kShellPageUrl);  // last resort: put the shell back
+        }
+      });
   connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
-      view, "decide-policy", [&assets](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+      view, "decide-policy",
+      [&assets](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
@@ -129,9 +129,9 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   registerPrivateScheme(webContext, context);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
-                                            "user-content-manager", content.get(),
-                                            "is-controlled-by-automation", testHooksWantAutomation(hooks), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
+                                            content.get(), "is-controlled-by-automation",
+                                            testHooksWantAutomation(hooks), nullptr));
   if (!view) {
     error = "cannot create the web view";
     return nullptr;

@@ -26,11 +26,16 @@ TestHooks* parseTestHooks(int argc, char** argv) {
   static TestHooks hooks;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument == "--automation") hooks.automation = true;
-    else if (argument.rfind("--test-certificate=", 0) == 0) hooks.certificateFile = argument.substr(19);
-    else if (argument.rfind("--test-certificate-host=", 0) == 0) hooks.certificateHosts.push_back(argument.substr(24));
-    else if (argument == "--mock-capture-devices") hooks.mockCaptureDevices = true;
-    else if (argument.rfind("--context-menu-log=", 0) == 0) hooks.contextMenuLog = argument.substr(19);
+    if (argument == "--automation")
+      hooks.automation = true;
+    else if (argument.rfind("--test-certificate=", 0) == 0)
+      hooks.certificateFile = argument.substr(19);
+    else if (argument.rfind("--test-certificate-host=", 0) == 0)
+      hooks.certificateHosts.push_back(argument.substr(24));
+    else if (argument == "--mock-capture-devices")
+      hooks.mockCaptureDevices = true;
+    else if (argument.rfind("--context-menu-log=", 0) == 0)
+      hooks.contextMenuLog = argument.substr(19);
   }
   return &hooks;
 }
@@ -70,9 +75,8 @@ void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContex
 
 void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView) {
   // WebDriver ends its session by closing the view.
-  connectSignal<void(WebKitWebView*)>(webView, "close", [window](WebKitWebView*) {
-    gtk_widget_destroy(GTK_WIDGET(window));
-  });
+  connectSignal<void(WebKitWebView*)>(webView, "close",
+                                      [window](WebKitWebView*) { gtk_widget_destroy(GTK_WIDGET(window)); });
   (void)hooks;
 }
 

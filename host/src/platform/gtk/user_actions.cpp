@@ -9,15 +9,17 @@ std::shared_ptr<UserActions> UserActions::watch(WebKitWebView* view) {
   std::weak_ptr<UserActions> weak = actions;
   // Connected before WebKit's own handlers run, and never consuming the event.
   connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(view, "button-press-event",
-                                                      [weak](GtkWidget*, GdkEventButton*) -> gboolean {
-                                                        if (auto self = weak.lock()) self->gate_.noteUserAction(now());
+                                                       [weak](GtkWidget*, GdkEventButton*) -> gboolean {
+                                                         if (auto self = weak.lock()) self->gate_.noteUserAction(now());
+                                                         return FALSE;
+                                                       });
+  connectSignal<gboolean(GtkWidget*, GdkEventKey*)>(view, "key-press-event",
+                                                    [weak](GtkWidget*, GdkEventKey* event) -> gboolean {
+                                                      if (event->is_modifier || event->keyval == GDK_KEY_Escape)
                                                         return FALSE;
-                                                      });
-  connectSignal<gboolean(GtkWidget*, GdkEventKey*)>(view, "key-press-event", [weak](GtkWidget*, GdkEventKey* event) -> gboolean {
-    if (event->is_modifier || event->keyval == GDK_KEY_Escape) return FALSE;
-    if (auto self = weak.lock()) self->gate_.noteUserAction(now());
-    return FALSE;
-  });
+                                                      if (auto self = weak.lock()) self->gate_.noteUserAction(now());
+                                                      return FALSE;
+                                                    });
   return actions;
 }
 
