@@ -3,27 +3,13 @@
 // would cost it about 100 MB and keep threads drawing frames nobody sees.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { launchHost, certificateArgs } from './support/host.mjs';
 import { startBackOffice } from './support/backOffice.mjs';
 import { waitFor } from './support/wait.mjs';
+import { webProcesses } from './support/processes.mjs';
 
 const hasRenderNode = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
-
-// Every process below `root`, whatever lies between (a sandbox launcher may).
-function processTree(root) {
-  const found = [root];
-  for (let i = 0; i < found.length; i++) {
-    try {
-      const children = execFileSync('pgrep', ['-P', String(found[i])], { encoding: 'utf8' }).trim();
-      if (children) found.push(...children.split('\n').map(Number));
-    } catch {
-      /* no children */
-    }
-  }
-  return found;
-}
 
 const readText = (file) => {
   try {
@@ -53,9 +39,7 @@ test(
     const host = launchHost({ args: certificateArgs() });
     try {
       await waitFor('the back office to load', () => backOffice.requested('https://admin.helmark.test/drawn'));
-      const webProcess = await waitFor('the web process', () =>
-        processTree(host.child.pid).find((pid) => readText(`/proc/${pid}/comm`).startsWith('WebKitWebProces')),
-      );
+      const webProcess = await waitFor('the web process', () => webProcesses(host.child.pid)[0]);
       // A page that has drawn has started whatever draws it.
       const threads = threadNames(webProcess);
       assert.ok(threads.length > 0, 'the web process has threads');
