@@ -27,18 +27,8 @@ trap cleanup EXIT
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=helmark.localhost" \
   -addext "subjectAltName=DNS:admin.helmark.localhost" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-
-export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+source scripts/private-desktop.sh
+start_private_desktop
 export BENCH_CERT="$work/cert.pem" BENCH_KEY="$work/key.pem" BENCH_NOTIFY_LOG="$work/notify.log"
 export BENCH_HOST_BINARY="$root/build/bench/helmark-desktop-demo" BENCH_FLOOR_BINARY="$root/build/bench/floor"
 if [ -n "${BENCH_SMOKE:-}" ]; then

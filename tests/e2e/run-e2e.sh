@@ -27,18 +27,8 @@ cat >"$work/hosts" <<HOSTS
 127.0.0.2 other.test evil.other.test
 HOSTS
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-
-export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+source scripts/private-desktop.sh
+start_private_desktop
 export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMARK_E2E_WORK="$work"
 export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 
