@@ -27,7 +27,18 @@ bool isUnderDomain(std::string_view host, std::string_view domain) {
   return host.size() > domain.size() + 1 && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
 }
 
+std::string siteOf(const HttpsHost& parsed) {
+  const bool namedPort = parsed.port > 0 && parsed.port != 443;
+  return parsed.host + (namedPort ? ":" + std::to_string(parsed.port) : "");
+}
+
 }  // namespace
+
+std::optional<std::string> httpsSite(std::string_view address) {
+  const auto parsed = httpsHost(address);
+  if (!parsed) return std::nullopt;
+  return siteOf(*parsed);
+}
 
 bool isTrustedOrigin(std::string_view address, std::string_view companyDomain) {
   const auto parsed = httpsHost(address);
@@ -37,8 +48,7 @@ bool isTrustedOrigin(std::string_view address, std::string_view companyDomain) {
 std::optional<std::string> trustedOrigin(std::string_view address, std::string_view companyDomain) {
   const auto parsed = httpsHost(address);
   if (!parsed || !isUnderDomain(parsed->host, companyDomain)) return std::nullopt;
-  const bool namedPort = parsed->port > 0 && parsed->port != 443;
-  return "https://" + parsed->host + (namedPort ? ":" + std::to_string(parsed->port) : "");
+  return "https://" + siteOf(*parsed);
 }
 
 }  // namespace helmark

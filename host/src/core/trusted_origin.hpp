@@ -11,6 +11,10 @@ namespace helmark {
 // folding. An empty company domain trusts nothing.
 bool isTrustedOrigin(std::string_view address, std::string_view companyDomain);
 
+// The site of an https address, trusted or not: "host" or "host:port", the
+// host in lower case, no default port. None for another scheme or no host.
+std::optional<std::string> httpsSite(std::string_view address);
+
 // The origin of an address that the rule trusts, serialised: "https://host" or
 // "https://host:port", the host in lower case, no default port. None otherwise.
 std::optional<std::string> trustedOrigin(std::string_view address, std::string_view companyDomain);
