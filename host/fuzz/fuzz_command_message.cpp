@@ -12,13 +12,13 @@
 namespace {
 
 struct NullWindow : helmark::WindowControls {
-  helmark::CommandResult minimize() override { return {}; }
-  helmark::CommandResult toggleMaximize() override { return {}; }
-  helmark::CommandResult close() override { return {}; }
-  helmark::CommandResult startDrag() override { return {}; }
-  helmark::CommandResult show() override { return {}; }
-  helmark::CommandResult unminimize() override { return {}; }
-  helmark::CommandResult focus() override { return {}; }
+  helmark::CommandResult minimize() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult toggleMaximize() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult close() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult startDrag() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult show() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult unminimize() override { return helmark::CommandResult(nullptr); }
+  helmark::CommandResult focus() override { return helmark::CommandResult(nullptr); }
   bool isResizable() const override { return true; }
 };
 
@@ -30,25 +30,24 @@ helmark::CommandRouter& router() {
     r.addGroup("opener", helmark::urlOpenerCommandHandler(
                              helmark::shellCapability(), [](const std::string& url, helmark::CommandReply reply) {
                                FUZZ_CHECK(!helmark::checkUrlOpenerScope(helmark::shellCapability(), url));
-                               reply(helmark::CommandResult::success());
+                               reply(helmark::CommandResult(nullptr));
                              }));
     // The notification group's readers, as the platform's service uses them.
     r.addGroup("notification", [](const std::string& command, const nlohmann::json& args, helmark::CommandReply reply) {
       if (command == "showNativeNotification") {
         auto request = helmark::readNotificationRequest(args.value("options", nlohmann::json()));
-        if (!request) return reply(helmark::CommandResult::failure("invalid notification options"));
+        if (!request) return reply(helmark::Failure("invalid notification options"));
         const std::string body = helmark::notificationBodyText(request->body, {"body", "body-markup"});
         FUZZ_CHECK(body.find('<') == std::string::npos);
         // The remembered id and extra go back to the page as one message.
         const nlohmann::json message = {{"id", request->id}, {"extra", request->extra}};
         (void)message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        return reply(helmark::CommandResult::success());
+        return reply(helmark::CommandResult(nullptr));
       }
       if (command == "listen_notification_actions") {
-        return reply(helmark::readListenHandler(args) ? helmark::CommandResult::success()
-                                                      : helmark::CommandResult::failure("invalid"));
+        return reply(helmark::readListenHandler(args) ? helmark::CommandResult(nullptr) : helmark::Failure("invalid"));
       }
-      reply(helmark::CommandResult::failure(helmark::notFoundError("notification|" + command)));
+      reply(helmark::Failure(helmark::notFoundError("notification|" + command)));
     });
     return r;
   }();
@@ -63,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int answers = 0;
     router().dispatch({"main", local}, text, [&answers](helmark::CommandResult result) {
       ++answers;
-      // Answers travel back as JSON text.
-      (void)nlohmann::json{{"ok", result.ok}, {"value", result.value}, {"error", result.error}}.dump(
-          -1, ' ', false, nlohmann::json::error_handler_t::replace);
+      // Answers travel back as JSON text, whatever text they carry.
+      FUZZ_CHECK(!nlohmann::json::parse(helmark::bridgeAnswerText(result), nullptr, false).is_discarded());
     });
     FUZZ_CHECK(answers == 1);
   }

@@ -21,9 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto parsed = helmark::parseBridgeRequest(
       std::string(R"({"command":"notification|showNativeNotification","args":)") + std::string(text) + "}");
-  const auto* request = std::get_if<helmark::BridgeRequest>(&parsed);
-  if (!request) return 0;
-  const nlohmann::json& args = request->args;
+  if (!parsed) return 0;
+  const nlohmann::json& args = parsed->args;
   (void)helmark::readListenHandler(args);
   const auto options = args.find("options");
   if (options == args.end()) return 0;

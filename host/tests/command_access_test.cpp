@@ -112,7 +112,7 @@ class RecordingWindow : public WindowControls {
   bool resizable = true;
   CommandResult record(const char* name) {
     calls.push_back(name);
-    return CommandResult::success();
+    return CommandResult(nullptr);
   }
   CommandResult minimize() override { return record("minimize"); }
   CommandResult toggleMaximize() override { return record("toggleMaximize"); }
@@ -120,7 +120,7 @@ class RecordingWindow : public WindowControls {
   CommandResult startDrag() override { return record("startDrag"); }
   CommandResult show() override { return record("show"); }
   CommandResult unminimize() override { return record("unminimize"); }
-  CommandResult focus() override { return CommandResult::failure("focus refused"); }
+  CommandResult focus() override { return Failure("focus refused"); }
   bool isResizable() const override { return resizable; }
 };
 
@@ -130,11 +130,11 @@ struct RouterFixture : ::testing::Test {
     router.addGroup("opener",
                     urlOpenerCommandHandler(shellCapability(), [this](const std::string& url, CommandReply reply) {
                       launched.push_back(url);
-                      reply(CommandResult::success());
+                      reply(CommandResult(nullptr));
                     }));
   }
   CommandResult send(const std::string& text, CommandOrigin origin = kShell) {
-    CommandResult result = CommandResult::failure("no answer");
+    CommandResult result = Failure("no answer");
     int answers = 0;
     router.dispatch(origin, text, [&](CommandResult r) {
       result = std::move(r);
@@ -147,6 +147,24 @@ struct RouterFixture : ::testing::Test {
   std::vector<std::string> launched;
   CommandRouter router;
 };
+
+// The text that settles the page's promise, byte for byte: the bridge client
+// reads these fields, and text that is not UTF-8 is replaced, not refused.
+TEST(BridgeAnswerText, IsTheWireFormOfEachAnswer) {
+  const struct {
+    CommandResult result;
+    std::string text;
+  } cases[] = {
+      {CommandResult(nullptr), R"({"ok":true,"value":null})"},
+      {CommandResult(true), R"({"ok":true,"value":true})"},
+      {CommandResult("granted"), R"({"ok":true,"value":"granted"})"},
+      {CommandResult(nlohmann::json{{"b", 1}, {"a", "\xe9\x94\xae"}}),
+       "{\"ok\":true,\"value\":{\"a\":\"\xe9\x94\xae\",\"b\":1}}"},
+      {Failure("Command menu|new not found"), R"({"error":"Command menu|new not found","ok":false})"},
+      {Failure("window not found: \xffx"), "{\"error\":\"window not found: \xef\xbf\xbdx\",\"ok\":false}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bridgeAnswerText(c.result), c.text);
+}
 
 TEST_F(RouterFixture, AnswersMalformedMessagesWithAnError) {
   const char* messages[] = {
@@ -166,11 +184,11 @@ TEST_F(RouterFixture, AnswersMalformedMessagesWithAnError) {
   };
   for (const char* message : messages) {
     auto result = send(message);
-    EXPECT_FALSE(result.ok) << message;
-    EXPECT_FALSE(result.error.empty()) << message;
+    EXPECT_FALSE(result.has_value()) << message;
+    EXPECT_FALSE(result.error().empty()) << message;
   }
   EXPECT_TRUE(window.calls.empty());
-  EXPECT_FALSE(send(std::string(2 << 20, ' ')).ok);
+  EXPECT_FALSE(send(std::string(2 << 20, ' ')).has_value());
 }
 
 // Nesting of records and lists, counted from the message itself (1).
@@ -184,49 +202,50 @@ std::string nestedArgs(int depth, const std::string& inner = "") {
 
 TEST_F(RouterFixture, BoundsTheNestingOfMessages) {
   // 64 levels are taken; one more is malformed, however deep it goes.
-  EXPECT_TRUE(send(nestedArgs(64)).ok);
-  EXPECT_TRUE(send(nestedArgs(63, R"({"a":1})")).ok);
+  EXPECT_TRUE(send(nestedArgs(64)).has_value());
+  EXPECT_TRUE(send(nestedArgs(63, R"({"a":1})")).has_value());
   // Brackets inside texts are not nesting.
-  EXPECT_TRUE(send(nestedArgs(64, "\"[[[[{{{{\\\"[[[\"")).ok);
+  EXPECT_TRUE(send(nestedArgs(64, "\"[[[[{{{{\\\"[[[\"")).has_value());
   for (int depth : {65, 66, 1000, 400'000}) {
     SCOPED_TRACE(depth);
-    EXPECT_EQ(send(nestedArgs(depth)).error, "malformed message");
+    EXPECT_EQ(send(nestedArgs(depth)).error(), "malformed message");
   }
-  EXPECT_EQ(send(nestedArgs(64, R"({"a":1})")).error, "malformed message");
+  EXPECT_EQ(send(nestedArgs(64, R"({"a":1})")).error(), "malformed message");
   // Unbalanced: far too deep and never closed.
-  EXPECT_EQ(send(R"({"command":"window|minimizeWindow","args":)" + std::string(500'000, '[')).error,
+  EXPECT_EQ(send(R"({"command":"window|minimizeWindow","args":)" + std::string(500'000, '[')).error(),
             "malformed message");
   EXPECT_EQ(window.calls, (std::vector<std::string>{"minimize", "minimize", "minimize"}));
 }
 
 TEST_F(RouterFixture, RunsGrantedWindowCommandsOnly) {
-  EXPECT_TRUE(send(R"({"command":"window|minimizeWindow","args":{"label":"main"}})").ok);
-  EXPECT_TRUE(send(R"({"command":"window|startWindowDrag"})").ok);  // no label: the sender's window
-  EXPECT_EQ(send(R"({"command":"window|focusWindow","args":{"label":"main"}})").error, "focus refused");
-  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":"other"}})").ok);
-  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":7}})").ok);
-  EXPECT_EQ(send(R"({"command":"window|closeWindow"})", {"main", false}).error,
+  EXPECT_TRUE(send(R"({"command":"window|minimizeWindow","args":{"label":"main"}})").has_value());
+  EXPECT_TRUE(send(R"({"command":"window|startWindowDrag"})").has_value());  // no label: the sender's window
+  EXPECT_EQ(send(R"({"command":"window|focusWindow","args":{"label":"main"}})").error(), "focus refused");
+  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":"other"}})").has_value());
+  EXPECT_FALSE(send(R"({"command":"window|minimizeWindow","args":{"label":7}})").has_value());
+  EXPECT_EQ(send(R"({"command":"window|closeWindow"})", {"main", false}).error(),
             "Command window|closeWindow not allowed by ACL");
-  EXPECT_EQ(send(R"({"command":"window|isMaximized"})").error, "Command window|isMaximized not found");
-  EXPECT_EQ(send(R"({"command":"menu|new"})").error, "Command menu|new not found");
+  EXPECT_EQ(send(R"({"command":"window|isMaximized"})").error(), "Command window|isMaximized not found");
+  EXPECT_EQ(send(R"({"command":"menu|new"})").error(), "Command menu|new not found");
   EXPECT_EQ(window.calls, (std::vector<std::string>{"minimize", "startDrag"}));
 }
 
 TEST_F(RouterFixture, DragRegionToggleNeedsAResizableWindow) {
-  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").ok);
+  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").has_value());
   window.resizable = false;
-  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").ok);
-  EXPECT_TRUE(send(R"({"command":"window|toggleWindowMaximized"})").ok);
+  EXPECT_TRUE(send(R"({"command":"window|dragRegionToggleMaximized"})").has_value());
+  EXPECT_TRUE(send(R"({"command":"window|toggleWindowMaximized"})").has_value());
   EXPECT_EQ(window.calls, (std::vector<std::string>{"toggleMaximize", "toggleMaximize"}));
 }
 
 TEST_F(RouterFixture, OpensOnlyAddressesInScopeWithTheDefaultHandler) {
-  EXPECT_TRUE(send(R"({"command":"opener|openExternalUrl","args":{"url":"https://www.helmark.com/"}})").ok);
-  EXPECT_EQ(send(R"({"command":"opener|openExternalUrl","args":{"url":"file:///etc/passwd"}})").error,
+  EXPECT_TRUE(send(R"({"command":"opener|openExternalUrl","args":{"url":"https://www.helmark.com/"}})").has_value());
+  EXPECT_EQ(send(R"({"command":"opener|openExternalUrl","args":{"url":"file:///etc/passwd"}})").error(),
             "Not allowed to open url file:///etc/passwd");
-  EXPECT_FALSE(send(R"({"command":"opener|openExternalUrl","args":{"url":"https://x/","with":"/bin/sh"}})").ok);
-  EXPECT_FALSE(send(R"({"command":"opener|openExternalUrl","args":{}})").ok);
-  EXPECT_EQ(send(R"({"command":"opener|revealItemInDir","args":{"path":"/"}})").error,
+  EXPECT_FALSE(
+      send(R"({"command":"opener|openExternalUrl","args":{"url":"https://x/","with":"/bin/sh"}})").has_value());
+  EXPECT_FALSE(send(R"({"command":"opener|openExternalUrl","args":{}})").has_value());
+  EXPECT_EQ(send(R"({"command":"opener|revealItemInDir","args":{"path":"/"}})").error(),
             "Command opener|revealItemInDir not found");
   EXPECT_EQ(launched, (std::vector<std::string>{"https://www.helmark.com/"}));
 }

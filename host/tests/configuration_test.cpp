@@ -60,9 +60,9 @@ TEST(ApplicationConfiguration, DefinesTheOneWindowAndIdentity) {
 
 TEST(ApplicationContext, CarriesPackageMetadata) {
   GeneratedBuild build;
-  auto built = buildApplicationContext(build);
-  ASSERT_TRUE(std::holds_alternative<ApplicationContext>(built));
-  const auto& metadata = std::get<ApplicationContext>(built).packageMetadata;
+  const auto built = buildApplicationContext(build);
+  ASSERT_TRUE(built) << built.error();
+  const auto& metadata = built->packageMetadata;
   EXPECT_EQ(metadata.name, "琪羽SDK客服工作台");
   EXPECT_EQ(metadata.version.major, 1u);
   EXPECT_EQ(metadata.version.minor, 0u);
@@ -71,7 +71,7 @@ TEST(ApplicationContext, CarriesPackageMetadata) {
   EXPECT_EQ(metadata.description, "琪羽SDK客服工作台桌面版");
   EXPECT_EQ(metadata.internalName, "helmark_desktop");
   // The command-access tables travel with the context.
-  EXPECT_EQ(std::get<ApplicationContext>(built).capability, &shellCapability());
+  EXPECT_EQ(built->capability, &shellCapability());
 }
 
 TEST(SemanticVersion, ParsesOnlyWellFormedVersions) {

@@ -238,14 +238,14 @@ class DesktopNotificationsTest : public ::testing::Test {
     service().show(options, answer.reply());
     EXPECT_TRUE(waitFor([&] { return answer.arrived(); })) << "show was not answered";
     EXPECT_EQ(answer.calls, 1);
-    return answer.result.value_or(CommandResult::failure("no answer"));
+    return answer.result.value_or(Failure("no answer"));
   }
 
   void listen(long long channel) {
     Answer answer;
     service().listenActions({{"event", "actionPerformed"}, {"handler", channel}}, answer.reply());
     ASSERT_TRUE(answer.arrived());
-    ASSERT_TRUE(answer.result->ok) << answer.result->error;
+    ASSERT_TRUE(answer.result->has_value()) << answer.result->error();
   }
 
   // A synchronous call to the mock server's control interface.
@@ -349,10 +349,10 @@ TEST_P(PermissionTest, AnswersWhetherAServerAnswers) {
   ASSERT_TRUE(waitFor([&] { return query.arrived() && request.arrived(); }));
   EXPECT_EQ(query.calls, 1);
   EXPECT_EQ(request.calls, 1);
-  ASSERT_TRUE(query.result->ok);
-  ASSERT_TRUE(request.result->ok);
-  EXPECT_EQ(query.result->value, json(GetParam().granted));
-  EXPECT_EQ(request.result->value, json(GetParam().granted ? "granted" : "denied"));
+  ASSERT_TRUE(query.result->has_value());
+  ASSERT_TRUE(request.result->has_value());
+  EXPECT_EQ(query.result->value(), json(GetParam().granted));
+  EXPECT_EQ(request.result->value(), json(GetParam().granted ? "granted" : "denied"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PermissionTest,
@@ -381,10 +381,10 @@ TEST_F(DesktopNotificationsTest, HungServerIsAnsweredWhileTheLoopRuns) {
     EXPECT_GE(answer->answeredAt - sent, std::chrono::microseconds(kBound).count() - 50'000);
   }
 
-  EXPECT_EQ(query.result->value, json(false));
-  EXPECT_EQ(request.result->value, json("denied"));
-  EXPECT_FALSE(shown.result->ok);
-  EXPECT_FALSE(shown.result->error.empty());
+  EXPECT_EQ(query.result->value(), json(false));
+  EXPECT_EQ(request.result->value(), json("denied"));
+  EXPECT_FALSE(shown.result->has_value());
+  EXPECT_FALSE(shown.result->error().empty());
   // The loop ran timers while the calls were outstanding.
   EXPECT_GT(query.ticksAtAnswer, 0);
   EXPECT_GT(request.ticksAtAnswer, 0);
@@ -397,7 +397,7 @@ TEST_F(DesktopNotificationsTest, DestroyedServiceAnswersOutstandingRepliesAndRel
   Answer warmUp;
   service().queryPermission(warmUp.reply());
   ASSERT_TRUE(waitFor([&] { return warmUp.arrived(); }));
-  ASSERT_EQ(warmUp.result->value, json(false));
+  ASSERT_EQ(warmUp.result->value(), json(false));
   startServer(Server::kHung);
   Answer query;
   Answer shown;
@@ -423,8 +423,8 @@ TEST_F(DesktopNotificationsTest, DestroyedServiceAnswersOutstandingRepliesAndRel
   // No page promise stays pending: each is answered, once, as the service goes.
   for (const Answer* answer : {&query, &shown}) {
     ASSERT_EQ(answer->calls, 1);
-    EXPECT_FALSE(answer->result->ok);
-    EXPECT_EQ(answer->result->error, "notification service closed");
+    EXPECT_FALSE(answer->result->has_value());
+    EXPECT_EQ(answer->result->error(), "notification service closed");
   }
   // Once the cancelled calls have unwound, nothing holds the connection, and
   // nothing answers again.
@@ -449,11 +449,11 @@ TEST_F(DesktopNotificationsTest, ServiceDestroyedWhileConnectingAnswersEveryRepl
   service_.reset();
   for (const Answer* answer : {&query, &request}) {
     ASSERT_EQ(answer->calls, 1);
-    EXPECT_FALSE(answer->result->ok);
-    EXPECT_EQ(answer->result->error, "notification service closed");
+    EXPECT_FALSE(answer->result->has_value());
+    EXPECT_EQ(answer->result->error(), "notification service closed");
   }
   EXPECT_EQ(shown.calls, 2);
-  EXPECT_EQ(shown.result->error, "notification service closed");
+  EXPECT_EQ(shown.result->error(), "notification service closed");
   // The bus's late answers reach nobody.
   Ticker ticker(10);
   ASSERT_TRUE(waitFor([&] { return ticker.ticks() >= 20; }));
@@ -481,8 +481,8 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   const NotifyCase& c = GetParam();
   startServer(c.server);
   const CommandResult result = show(c.options);
-  ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_TRUE(result.value.is_null());
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(result.value().is_null());
 
   const auto calls = notifyCalls();
   ASSERT_EQ(calls.size(), 1u);
@@ -600,7 +600,7 @@ TEST_F(DesktopNotificationsTest, BurstOnASlowServerIsShownWithoutFalseFailures) 
   int failed = 0;
   for (const auto& answer : answers) {
     EXPECT_EQ(answer.calls, 1);
-    if (!answer.result->ok) ++failed;
+    if (!answer.result->has_value()) ++failed;
   }
   EXPECT_EQ(failed, 0) << "notifications reported failed";
   g_autoptr(GError) error = nullptr;
@@ -617,8 +617,8 @@ TEST_F(DesktopNotificationsTest, BurstOnASlowServerIsShownWithoutFalseFailures) 
 TEST_F(DesktopNotificationsTest, NoServerAnswersShowWithAnError) {
   startServer(Server::kNone);
   const CommandResult result = show({{"title", "t"}});
-  EXPECT_FALSE(result.ok);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_FALSE(result.has_value());
+  EXPECT_FALSE(result.error().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -630,7 +630,7 @@ TEST_F(DesktopNotificationsTest, ActionOnOurNotificationReachesEveryChannel) {
   listen(9);
   listen(4);  // registering twice delivers once
   const json extra = {{"tag", "t"}, {"url", "/tickets"}, {"ticketId", 42}, {"channelType", ""}};
-  ASSERT_TRUE(show({{"id", 123}, {"title", "A"}, {"extra", extra}}).ok);
+  ASSERT_TRUE(show({{"id", 123}, {"title", "A"}, {"extra", extra}}).has_value());
   const guint32 serverId = lastServerId();
   ASSERT_NE(serverId, 0u);
 
@@ -647,9 +647,9 @@ TEST_F(DesktopNotificationsTest, ActionOnOurNotificationReachesEveryChannel) {
 TEST_F(DesktopNotificationsTest, SignalsForNotificationsNotOursAreIgnored) {
   startServer(Server::kMockWithActions);
   listen(1);
-  ASSERT_TRUE(show({{"id", 1}, {"title", "first"}, {"extra", {{"n", 1}}}}).ok);
+  ASSERT_TRUE(show({{"id", 1}, {"title", "first"}, {"extra", {{"n", 1}}}}).has_value());
   const guint32 first = lastServerId();
-  ASSERT_TRUE(show({{"id", 2}, {"title", "second"}, {"extra", {{"n", 2}}}}).ok);
+  ASSERT_TRUE(show({{"id", 2}, {"title", "second"}, {"extra", {{"n", 2}}}}).has_value());
   const guint32 second = lastServerId();
   ASSERT_NE(first, second);
 
@@ -678,7 +678,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   service().showFromHost(
       "下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
   ASSERT_TRUE(waitFor([&] { return answer.arrived(); }));
-  ASSERT_TRUE(answer.result->ok) << answer.result->error;
+  ASSERT_TRUE(answer.result->has_value()) << answer.result->error();
   const guint32 hostId = lastServerId();
   const auto calls = notifyCalls();
   ASSERT_EQ(calls.size(), 1u);
@@ -686,7 +686,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   EXPECT_EQ(text(calls[0][4]), "report (1).txt");
   EXPECT_EQ(texts(calls[0][5]), (std::vector<std::string>{"default", "打开"}));
 
-  ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).ok);
+  ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).has_value());
   emitAction(hostId, "other");  // not the default action: nothing runs
   emitAction(hostId);
   // Signals arrive in order: once the page's click is here, the host's were handled.
@@ -700,13 +700,13 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   service().showFromHost(
       "bad \xff", "", [&] { ++clicks; }, invalid.reply());
   ASSERT_TRUE(invalid.arrived());
-  EXPECT_FALSE(invalid.result->ok);
+  EXPECT_FALSE(invalid.result->has_value());
 }
 
 TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
   startServer(Server::kMockWithActions);
   listen(1);
-  ASSERT_TRUE(show({{"id", 5}, {"title", "A"}}).ok);
+  ASSERT_TRUE(show({{"id", 5}, {"title", "A"}}).has_value());
   const guint32 serverId = lastServerId();
   service().resetChannels();
   listen(2);
@@ -723,7 +723,7 @@ TEST_F(DesktopNotificationsTest, RemembersOnlyTheLatestNotifications) {
   listen(1);
   constexpr int kShown = static_cast<int>(DesktopNotifications::kRememberedNotifications) + 1;
   // One after the other: a test bus limits the replies pending per connection.
-  for (int i = 0; i < kShown; ++i) ASSERT_TRUE(show({{"id", i}, {"title", "n"}}).ok);
+  for (int i = 0; i < kShown; ++i) ASSERT_TRUE(show({{"id", i}, {"title", "n"}}).has_value());
   // The mock hands out ids 1, 2, ... in order.
   ASSERT_EQ(lastServerId(), static_cast<guint32>(kShown));
   emitAction(1);       // the oldest: forgotten
@@ -753,10 +753,10 @@ TEST_P(MalformedShowTest, IsRefused) {
   service().show(GetParam().args, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->ok);
-  EXPECT_EQ(answer.result->error, "invalid notification options");
+  EXPECT_FALSE(answer.result->has_value());
+  EXPECT_EQ(answer.result->error(), "invalid notification options");
   // A valid record afterwards is the only one the server sees.
-  ASSERT_TRUE(show({{"title", "valid"}}).ok);
+  ASSERT_TRUE(show({{"title", "valid"}}).has_value());
   const auto calls = notifyCalls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(text(calls[0][3]), "valid");
@@ -778,8 +778,8 @@ TEST_P(MalformedListenTest, IsRefused) {
   service().listenActions(GetParam().args, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->ok);
-  EXPECT_EQ(answer.result->error, "invalid notification listener arguments");
+  EXPECT_FALSE(answer.result->has_value());
+  EXPECT_EQ(answer.result->error(), "invalid notification listener arguments");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -799,8 +799,8 @@ TEST_F(DesktopNotificationsTest, ListenAcceptsChannelZero) {
   Answer answer;
   service().listenActions({{"event", "actionPerformed"}, {"handler", 0}}, answer.reply());
   ASSERT_TRUE(answer.arrived());
-  ASSERT_TRUE(answer.result->ok) << answer.result->error;
-  EXPECT_TRUE(answer.result->value.is_null());
+  ASSERT_TRUE(answer.result->has_value()) << answer.result->error();
+  EXPECT_TRUE(answer.result->value().is_null());
 }
 
 }  // namespace

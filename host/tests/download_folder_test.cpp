@@ -10,6 +10,7 @@
 
 #include "platform/gtk/download_folder.hpp"
 
+using helmark::Result;
 using namespace helmark::gtk;
 
 namespace {
@@ -43,10 +44,9 @@ class DownloadFolderTest : public ::testing::Test {
   std::string folderFor(const std::string& userDirs) {
     if (!userDirs.empty()) writeFile(config_ + "/user-dirs.dirs", userDirs + "\n");
     g_reload_user_special_dirs_cache();
-    std::string error;
-    const std::string folder = downloadFolder(error);
-    EXPECT_TRUE(error.empty()) << error;
-    return folder;
+    const Result<std::string> folder = downloadFolder();
+    EXPECT_TRUE(folder) << folder.error();
+    return folder ? *folder : std::string();
   }
 
   std::string root_, home_, config_;
@@ -74,30 +74,30 @@ TEST_F(DownloadFolderTest, TheXdgFolderOrDownloadsInTheHomeCreatedWhenMissing) {
 }
 
 TEST_F(DownloadFolderTest, TemporaryFilesAreNewAndOurOwn) {
-  std::string error;
-  const auto first = reserveTemporaryFile(home_, "report.txt", error);
-  const auto second = reserveTemporaryFile(home_, "report.txt", error);
-  ASSERT_TRUE(first && second) << error;
+  const auto first = reserveTemporaryFile(home_, "report.txt");
+  const auto second = reserveTemporaryFile(home_, "report.txt");
+  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(second) << second.error();
   EXPECT_NE(*first, *second);
   for (const auto& path : {*first, *second}) {
     EXPECT_TRUE(g_str_has_prefix(path.c_str(), (home_ + "/report.txt.").c_str())) << path;
     EXPECT_TRUE(g_str_has_suffix(path.c_str(), ".part")) << path;
     EXPECT_EQ(readFile(path), "");
   }
-  EXPECT_FALSE(reserveTemporaryFile(home_ + "/missing", "report.txt", error));
-  EXPECT_FALSE(error.empty());
+  const auto missing = reserveTemporaryFile(home_ + "/missing", "report.txt");
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(missing.error().empty());
 }
 
 TEST_F(DownloadFolderTest, MovingIntoPlaceNeverReplacesAFile) {
   writeFile(home_ + "/report.txt", "mine");
   writeFile(home_ + "/report (1).txt", "mine too");
-  std::string error;
   for (const char* expected : {"report (2).txt", "report (3).txt"}) {
-    const auto temporary = reserveTemporaryFile(home_, "report.txt", error);
-    ASSERT_TRUE(temporary) << error;
+    const auto temporary = reserveTemporaryFile(home_, "report.txt");
+    ASSERT_TRUE(temporary) << temporary.error();
     writeFile(*temporary, "downloaded");
-    const auto saved = moveIntoPlace(*temporary, home_, "report.txt", error);
-    ASSERT_TRUE(saved) << error;
+    const auto saved = moveIntoPlace(*temporary, home_, "report.txt");
+    ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(*saved, home_ + "/" + expected);
     EXPECT_EQ(readFile(*saved), "downloaded");
     EXPECT_FALSE(g_file_test(temporary->c_str(), G_FILE_TEST_EXISTS));
@@ -105,7 +105,7 @@ TEST_F(DownloadFolderTest, MovingIntoPlaceNeverReplacesAFile) {
   EXPECT_EQ(readFile(home_ + "/report.txt"), "mine");
   EXPECT_EQ(readFile(home_ + "/report (1).txt"), "mine too");
   // A temporary file that is gone: an error, and nothing is made.
-  EXPECT_FALSE(moveIntoPlace(home_ + "/gone.part", home_, "gone.txt", error));
+  EXPECT_FALSE(moveIntoPlace(home_ + "/gone.part", home_, "gone.txt").has_value());
   EXPECT_FALSE(g_file_test((home_ + "/gone.txt").c_str(), G_FILE_TEST_EXISTS));
 }
 

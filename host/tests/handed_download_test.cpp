@@ -69,23 +69,23 @@ TEST(HandedDownload, TrustedOriginsHandContentOrTheSizeOfTooMuch) {
       {"empty", "", false, "", "", "", 0},
   };
   for (const auto& c : cases) {
-    const HandedDownloadResult result = parseHandedDownload(c.message, "helmark.test", kLargest);
-    ASSERT_EQ(result.download.has_value(), c.accepted) << c.what << ": " << result.error;
+    const Result<HandedDownload> result = parseHandedDownload(c.message, "helmark.test", kLargest);
+    ASSERT_EQ(result.has_value(), c.accepted) << c.what << ": " << (result ? "accepted" : result.error());
     if (!c.accepted) {
-      EXPECT_FALSE(result.error.empty()) << c.what;
+      EXPECT_FALSE(result.error().empty()) << c.what;
       continue;
     }
-    EXPECT_EQ(result.download->site, c.site) << c.what;
-    EXPECT_EQ(result.download->name, c.name) << c.what;
-    EXPECT_EQ(result.download->address, c.address) << c.what;
-    EXPECT_EQ(result.download->size, c.size) << c.what;
+    EXPECT_EQ(result->site, c.site) << c.what;
+    EXPECT_EQ(result->name, c.name) << c.what;
+    EXPECT_EQ(result->address, c.address) << c.what;
+    EXPECT_EQ(result->size, c.size) << c.what;
   }
 }
 
 TEST(HandedDownload, TheRealLimitIsSixtyFourMebibytes) {
   const std::string origin = R"({"origin":"https://admin.helmark.test","size":)";
-  EXPECT_FALSE(parseHandedDownload(origin + "67108864}", "helmark.test").download);
-  EXPECT_TRUE(parseHandedDownload(origin + "67108865}", "helmark.test").download);
+  EXPECT_FALSE(parseHandedDownload(origin + "67108864}", "helmark.test").has_value());
+  EXPECT_TRUE(parseHandedDownload(origin + "67108865}", "helmark.test").has_value());
 }
 
 }  // namespace

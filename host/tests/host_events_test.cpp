@@ -17,10 +17,10 @@ struct Sent {
 };
 
 CommandResult run(HostEvents& events, const std::string& command, const json& args, std::vector<Sent>* sent = nullptr) {
-  CommandResult answer = CommandResult::failure("not answered");
+  CommandResult answer = Failure("not answered");
   events.commandHandler([&](long long channel, const json& message) {
     ASSERT_NE(sent, nullptr) << "nothing should be sent";
-    ASSERT_TRUE(answer.ok) << "sent before the listen was answered";
+    ASSERT_TRUE(answer.has_value()) << "sent before the listen was answered";
     sent->push_back({channel, message});
   })(command, args, [&](CommandResult result) { answer = std::move(result); });
   return answer;
@@ -52,24 +52,24 @@ TEST(HostEvents, RefusesMalformedArgumentsAndOtherCommands) {
   for (const auto& c : cases) {
     HostEvents events;
     const CommandResult result = run(events, c.command, c.args);
-    EXPECT_FALSE(result.ok) << c.name;
-    EXPECT_EQ(result.error, c.error) << c.name;
+    EXPECT_FALSE(result.has_value()) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
     EXPECT_TRUE(events.channelsFor("a").empty()) << c.name;
   }
 }
 
 TEST(HostEvents, ListenersPerEventInOrderOnceEachUntilUnlistenedOrReset) {
   HostEvents events;
-  EXPECT_EQ(run(events, "listen", {{"event", "helmark://one"}, {"handler", 7}}).value, json(7));
-  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://one"}, {"handler", 3}}).ok);
-  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://one"}, {"handler", 7}}).ok);  // already there
-  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://two"}, {"handler", 7}}).ok);
+  EXPECT_EQ(run(events, "listen", {{"event", "helmark://one"}, {"handler", 7}}).value(), json(7));
+  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://one"}, {"handler", 3}}).has_value());
+  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://one"}, {"handler", 7}}).has_value());  // already there
+  EXPECT_TRUE(run(events, "listen", {{"event", "helmark://two"}, {"handler", 7}}).has_value());
   EXPECT_EQ(events.channelsFor("helmark://one"), (std::vector<long long>{7, 3}));
   EXPECT_EQ(events.channelsFor("helmark://two"), (std::vector<long long>{7}));
   EXPECT_TRUE(events.channelsFor("helmark://three").empty());
 
-  EXPECT_TRUE(run(events, "unlisten", {{"event", "helmark://one"}, {"eventId", 7}}).ok);
-  EXPECT_TRUE(run(events, "unlisten", {{"event", "helmark://one"}, {"eventId", 99}}).ok);  // unknown: nothing
+  EXPECT_TRUE(run(events, "unlisten", {{"event", "helmark://one"}, {"eventId", 7}}).has_value());
+  EXPECT_TRUE(run(events, "unlisten", {{"event", "helmark://one"}, {"eventId", 99}}).has_value());  // unknown: nothing
   EXPECT_EQ(events.channelsFor("helmark://one"), (std::vector<long long>{3}));
   EXPECT_EQ(events.channelsFor("helmark://two"), (std::vector<long long>{7}));
 
@@ -81,32 +81,32 @@ TEST(HostEvents, ListenersPerEventInOrderOnceEachUntilUnlistenedOrReset) {
 TEST(HostEvents, ListenersAreBounded) {
   HostEvents events;
   for (long long channel = 0; channel < static_cast<long long>(HostEvents::kMaxListeners); ++channel) {
-    ASSERT_TRUE(run(events, "listen", {{"event", "e"}, {"handler", channel}}).ok);
+    ASSERT_TRUE(run(events, "listen", {{"event", "e"}, {"handler", channel}}).has_value());
   }
   const CommandResult refused = run(events, "listen", {{"event", "e"}, {"handler", 1000}});
-  EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(refused.error, "too many event listeners");
-  EXPECT_TRUE(run(events, "listen", {{"event", "e"}, {"handler", 0}}).ok);  // a repeat still answers
+  EXPECT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "too many event listeners");
+  EXPECT_TRUE(run(events, "listen", {{"event", "e"}, {"handler", 0}}).has_value());  // a repeat still answers
   EXPECT_EQ(events.channelsFor("e").size(), HostEvents::kMaxListeners);
 }
 
 TEST(HostEvents, AHeldEventReachesEveryListenerOnceNowAndLater) {
   HostEvents events;
   std::vector<Sent> sent;
-  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).ok);
-  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 2}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).has_value());
+  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 2}}, &sent).has_value());
   EXPECT_TRUE(sent.empty());
   events.hold("held", {{"why", "read-only"}}, [&](long long channel, const json& message) {
     sent.push_back({channel, message});
   });
   const json message = {{"event", "held"}, {"payload", {{"why", "read-only"}}}};
   EXPECT_EQ(sent, (std::vector<Sent>{{1, message}}));
-  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).ok);
-  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).ok);  // a repeat: not again
-  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 4}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).has_value());
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 3}}, &sent).has_value());  // a repeat: not again
+  ASSERT_TRUE(run(events, "listen", {{"event", "other"}, {"handler", 4}}, &sent).has_value());
   EXPECT_EQ(sent, (std::vector<Sent>{{1, message}, {3, message}}));
   events.reset();  // a reloaded shell page hears it again
-  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 1}}, &sent).has_value());
   EXPECT_EQ(sent.size(), 3u);
 
   // A new state replaces the held one.
@@ -114,7 +114,7 @@ TEST(HostEvents, AHeldEventReachesEveryListenerOnceNowAndLater) {
     sent.push_back({channel, message});
   });
   EXPECT_EQ(sent.back(), (Sent{1, {{"event", "held"}, {"payload", {{"why", "full"}}}}}));
-  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 5}}, &sent).ok);
+  ASSERT_TRUE(run(events, "listen", {{"event", "held"}, {"handler", 5}}, &sent).has_value());
   EXPECT_EQ(sent.back(), (Sent{5, {{"event", "held"}, {"payload", {{"why", "full"}}}}}));
   EXPECT_EQ(sent.size(), 5u);
 }

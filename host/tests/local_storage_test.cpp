@@ -173,9 +173,9 @@ TEST(StorageReport, RefusesAnythingButATrustedOriginsTextEntriesWithinTheQuota) 
       {"text too large", std::string(kMaxStorageReportBytes + 1, ' '), "report too large"},
   };
   for (const auto& c : cases) {
-    const StorageReportResult result = parseStorageReport(c.text, kDomain);
-    EXPECT_FALSE(result.report) << c.name;
-    EXPECT_EQ(result.error, c.error) << c.name;
+    const Result<StorageReport> result = parseStorageReport(c.text, kDomain);
+    EXPECT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
   }
 }
 
@@ -203,17 +203,17 @@ TEST(StorageReport, TakesEachKindOfReport) {
        StorageReportKind::Changed, StorageEntries{{"键", "\U0001F600\n"}}},
   };
   for (const auto& c : cases) {
-    const StorageReportResult result = parseStorageReport(c.text, kDomain);
-    ASSERT_TRUE(result.report) << c.name << ": " << result.error;
-    EXPECT_EQ(result.report->kind, c.kind) << c.name;
-    EXPECT_EQ(result.report->document, "a-1") << c.name;
-    EXPECT_EQ(result.report->entries, c.entries) << c.name;
+    const Result<StorageReport> result = parseStorageReport(c.text, kDomain);
+    ASSERT_TRUE(result) << c.name << ": " << result.error();
+    EXPECT_EQ(result->kind, c.kind) << c.name;
+    EXPECT_EQ(result->document, "a-1") << c.name;
+    EXPECT_EQ(result->entries, c.entries) << c.name;
   }
   // A lone surrogate has no UTF-8 form: the whole report is refused, never half taken.
   EXPECT_FALSE(
       parseStorageReport(
           R"({"kind":"changed","origin":"https://helmark.test","document":"d","entries":{"k":"\ud800"}})", kDomain)
-          .report);
+          .has_value());
 }
 
 TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
@@ -244,13 +244,13 @@ TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
       {"too many origins", tooMany, "too many origins"},
   };
   for (const auto& c : cases) {
-    const StoreParseResult result = parseStorageStore(c.text, kDomain);
-    EXPECT_FALSE(result.origins) << c.name;
-    EXPECT_EQ(result.error, c.error) << c.name;
+    const Result<StoredOrigins> result = parseStorageStore(c.text, kDomain);
+    EXPECT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
   }
-  const StoreParseResult parsed = parseStorageStore(full, kDomain);
-  ASSERT_TRUE(parsed.origins) << parsed.error;
-  EXPECT_EQ(*parsed.origins, kSaved);
+  const Result<StoredOrigins> parsed = parseStorageStore(full, kDomain);
+  ASSERT_TRUE(parsed) << parsed.error();
+  EXPECT_EQ(*parsed, kSaved);
 }
 
 TEST(StorageStoreFile, SavesForTheUserOnlyAndLoadsWhatItSaved) {

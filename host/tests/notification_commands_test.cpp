@@ -29,7 +29,7 @@ class RecordingNotifications : public NotificationService {
  private:
   void answer(const char* name, nlohmann::json argument, const CommandReply& reply) {
     calls.push_back({name, std::move(argument)});
-    reply(CommandResult::success(std::string("answered by ") + name));
+    reply(CommandResult(std::string("answered by ") + name));
   }
 };
 
@@ -38,7 +38,7 @@ struct NotificationCommands : ::testing::Test {
     router.addGroup("notification", notificationCommandHandler(notifications));
   }
   CommandResult send(const std::string& text) {
-    CommandResult result = CommandResult::failure("no answer");
+    CommandResult result = Failure("no answer");
     int answers = 0;
     router.dispatch({"main", true}, text, [&](CommandResult r) {
       result = std::move(r);
@@ -78,8 +78,8 @@ TEST_F(NotificationCommands, HandsEachCommandToItsServiceCall) {
     SCOPED_TRACE(c.message);
     notifications.calls.clear();
     const CommandResult result = send(c.message);
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.value, std::string("answered by ") + c.call);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result.value(), std::string("answered by ") + c.call);
     ASSERT_EQ(notifications.calls.size(), 1u);
     EXPECT_EQ(notifications.calls[0].name, c.call);
     EXPECT_EQ(notifications.calls[0].argument, c.argument);
@@ -113,8 +113,8 @@ TEST_F(NotificationCommands, AnswersEveryOtherCommandWithoutReachingTheService) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const CommandResult result = send(std::string(R"({"command":")") + c.command + R"("})");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), c.error);
   }
   EXPECT_TRUE(notifications.calls.empty());
 }
@@ -122,10 +122,10 @@ TEST_F(NotificationCommands, AnswersEveryOtherCommandWithoutReachingTheService) 
 TEST(NotificationCommandHandler, AnswersACommandOfItsOwnGroupOnlyByItsFirstName) {
   RecordingNotifications notifications;
   const auto handler = notificationCommandHandler(notifications);
-  CommandResult result = CommandResult::success();
+  CommandResult result = CommandResult(nullptr);
   handler("listenNotificationActions", {{"event", "actionPerformed"}, {"handler", 1}},
           [&](CommandResult r) { result = std::move(r); });
-  EXPECT_EQ(result.error, "Command notification|listenNotificationActions not found");
+  EXPECT_EQ(result.error(), "Command notification|listenNotificationActions not found");
   EXPECT_TRUE(notifications.calls.empty());
 }
 

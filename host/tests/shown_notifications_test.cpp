@@ -91,17 +91,18 @@ TEST(PendingReplies, EachReplyIsHandedOutOnce) {
   PendingReplies replies;
   std::vector<std::string> answered;
   const auto reply = [&](std::string name) {
-    return
-        [&answered, name](CommandResult result) { answered.push_back(name + ":" + (result.ok ? "ok" : result.error)); };
+    return [&answered, name](CommandResult result) {
+      answered.push_back(name + ":" + (result.has_value() ? "ok" : result.error()));
+    };
   };
   const auto first = replies.hold(reply("first"));
   const auto second = replies.hold(reply("second"));
   const auto third = replies.hold(reply("third"));
   ASSERT_NE(first, second);
-  replies.take(second)(CommandResult::success());
+  replies.take(second)(CommandResult(nullptr));
   EXPECT_FALSE(replies.take(second)) << "answered twice";
   EXPECT_EQ(replies.size(), 2u);
-  for (auto& owed : replies.takeAll()) owed(CommandResult::failure("closed"));
+  for (auto& owed : replies.takeAll()) owed(Failure("closed"));
   EXPECT_FALSE(replies.take(first));
   EXPECT_FALSE(replies.take(third));
   EXPECT_EQ(replies.size(), 0u);

@@ -13,7 +13,7 @@ bool parsesAsUrl(const std::string& text) {
 
 }  // namespace
 
-std::variant<ApplicationContext, ContextError> buildApplicationContext(const GeneratedBuild& build) {
+Result<ApplicationContext> buildApplicationContext(const GeneratedBuild& build) {
   ApplicationContext context;
   context.settings = build.settings;
   context.configuration = makeApplicationConfiguration(build.settings);
@@ -22,9 +22,9 @@ std::variant<ApplicationContext, ContextError> buildApplicationContext(const Gen
   context.capability = &shellCapability();
 
   auto version = SemanticVersion::parse(context.configuration.version);
-  if (!version) return ContextError{"invalid version \"" + context.configuration.version + "\""};
+  if (!version) return Failure("invalid version \"" + context.configuration.version + "\"");
   if (!parsesAsUrl(context.configuration.devServerUrl)) {
-    return ContextError{"invalid devServerUrl \"" + context.configuration.devServerUrl + "\""};
+    return Failure("invalid devServerUrl \"" + context.configuration.devServerUrl + "\"");
   }
   context.packageMetadata = PackageMetadata{
       .name = context.configuration.productName,

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
-#include <variant>
-
 #include "core/application_configuration.hpp"
 #include "core/generated_build.hpp"
+#include "core/result.hpp"
 #include "core/shell_capability.hpp"
 
 namespace helmark {
@@ -20,10 +18,7 @@ struct ApplicationContext {
   const ShellCapability* capability = nullptr;
 };
 
-struct ContextError {
-  std::string message;
-};
-
-std::variant<ApplicationContext, ContextError> buildApplicationContext(const GeneratedBuild& build);
+// The context of this build; an error when its generated settings are broken.
+Result<ApplicationContext> buildApplicationContext(const GeneratedBuild& build);
 
 }  // namespace helmark

@@ -3,24 +3,22 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <string>
+
+#include "core/result.hpp"
 
 namespace helmark {
 
-// The answer to one host command: a result value or an error text.
-struct CommandResult {
-  bool ok = true;
-  nlohmann::json value;  // null when the command answers with nothing
-  std::string error;
+// The answer to one host command: a value for the page (null when the command
+// answers with nothing: CommandResult(nullptr)), or a Failure with the error text.
+using CommandResult = Result<nlohmann::json>;
 
-  static CommandResult success(nlohmann::json value = nullptr) { return {true, std::move(value), {}}; }
-  static CommandResult failure(std::string error) { return {false, nullptr, std::move(error)}; }
-};
-
-// Called once per command, on the UI thread: inline, before dispatch returns,
-// for a refused message and for commands done at once (the window group);
-// later, from the main loop, for those that wait on the system (opening an
-// address, the notification server).
+// Called exactly once per dispatched message, on the UI thread. Before
+// dispatch returns for a refused message (malformed, not granted, no such
+// command, invalid arguments) and for commands done at once (the window and
+// event groups, listening for notification actions); later, from the main
+// loop, for those that wait on the system (opening an address, the
+// notification server), which the notification service answers with an error
+// when it goes away first.
 using CommandReply = std::function<void(CommandResult)>;
 
 }  // namespace helmark

@@ -29,32 +29,38 @@ std::string fullName(std::string_view group, const std::string& command) { retur
 
 }  // namespace
 
-std::variant<BridgeRequest, std::string> parseBridgeRequest(std::string_view text) {
-  if (text.size() > kMaxMessageBytes) return std::string("message too large");
+Result<BridgeRequest> parseBridgeRequest(std::string_view text) {
+  if (text.size() > kMaxMessageBytes) return Failure("message too large");
   auto message = parseBounded(text);
-  if (message.is_discarded() || !message.is_object()) return std::string("malformed message");
+  if (message.is_discarded() || !message.is_object()) return Failure("malformed message");
   auto command = message.find("command");
   if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {
-    return std::string("malformed message: command must be a non-empty text");
+    return Failure("malformed message: command must be a non-empty text");
   }
   BridgeRequest request{command->get<std::string>()};
   if (auto args = message.find("args"); args != message.end() && !args->is_null()) {
-    if (!args->is_object()) return std::string("malformed message: args must be a record");
+    if (!args->is_object()) return Failure("malformed message: args must be a record");
     request.args = *args;
   }
   return request;
 }
 
+std::string bridgeAnswerText(const CommandResult& result) {
+  const nlohmann::json answer = result ? nlohmann::json{{"ok", true}, {"value", *result}}
+                                       : nlohmann::json{{"ok", false}, {"error", result.error()}};
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void CommandRouter::dispatch(const CommandOrigin& origin, std::string_view messageText, CommandReply reply) const {
-  auto parsed = parseBridgeRequest(messageText);
-  if (auto* error = std::get_if<std::string>(&parsed)) return reply(CommandResult::failure(*error));
-  const auto& request = std::get<BridgeRequest>(parsed);
+  const auto parsed = parseBridgeRequest(messageText);
+  if (!parsed) return reply(Failure(parsed.error()));
+  const BridgeRequest& request = *parsed;
   if (auto refusal = checkCommandAccess(capability_, origin, request.command)) {
-    return reply(CommandResult::failure(*refusal));
+    return reply(Failure(*refusal));
   }
   auto name = splitCommandName(request.command);
   auto group = groups_.find(name.group);
-  if (group == groups_.end()) return reply(CommandResult::failure(notFoundError(request.command)));
+  if (group == groups_.end()) return reply(Failure(notFoundError(request.command)));
   group->second(name.command, request.args, std::move(reply));
 }
 
@@ -62,22 +68,22 @@ CommandRouter::GroupHandler windowCommandHandler(WindowControls& window) {
   return [&window](const std::string& command, const nlohmann::json& args, CommandReply reply) {
     // A label names the target window; without one the sender's window is meant.
     if (auto label = args.find("label"); label != args.end()) {
-      if (!label->is_string()) return reply(CommandResult::failure("invalid window label"));
+      if (!label->is_string()) return reply(Failure("invalid window label"));
       if (label->get_ref<const std::string&>() != "main") {
-        return reply(CommandResult::failure("window not found: " + label->get<std::string>()));
+        return reply(Failure("window not found: " + label->get<std::string>()));
       }
     }
     if (command == "minimizeWindow") return reply(window.minimize());
     if (command == "toggleWindowMaximized") return reply(window.toggleMaximize());
     if (command == "dragRegionToggleMaximized") {
-      return reply(window.isResizable() ? window.toggleMaximize() : CommandResult::success());
+      return reply(window.isResizable() ? window.toggleMaximize() : CommandResult(nullptr));
     }
     if (command == "closeWindow") return reply(window.close());
     if (command == "startWindowDrag") return reply(window.startDrag());
     if (command == "showWindow") return reply(window.show());
     if (command == "unminimizeWindow") return reply(window.unminimize());
     if (command == "focusWindow") return reply(window.focus());
-    reply(CommandResult::failure(notFoundError(fullName("window", command))));
+    reply(Failure(notFoundError(fullName("window", command))));
   };
 }
 
@@ -85,15 +91,15 @@ CommandRouter::GroupHandler urlOpenerCommandHandler(const ShellCapability& capab
                                                     std::function<void(const std::string&, CommandReply)> launch) {
   return [&capability, launch = std::move(launch)](const std::string& command, const nlohmann::json& args,
                                                    CommandReply reply) {
-    if (command != "openExternalUrl") return reply(CommandResult::failure(notFoundError(fullName("opener", command))));
+    if (command != "openExternalUrl") return reply(Failure(notFoundError(fullName("opener", command))));
     auto url = args.find("url");
-    if (url == args.end() || !url->is_string()) return reply(CommandResult::failure("invalid url argument"));
+    if (url == args.end() || !url->is_string()) return reply(Failure("invalid url argument"));
     const auto& address = url->get_ref<const std::string&>();
-    if (auto refusal = checkUrlOpenerScope(capability, address)) return reply(CommandResult::failure(*refusal));
+    if (auto refusal = checkUrlOpenerScope(capability, address)) return reply(Failure(*refusal));
     // Naming another program to open the address with is not offered: only
     // the user's default handler is ever started.
     if (auto with = args.find("with"); with != args.end() && !with->is_null()) {
-      return reply(CommandResult::failure("opening with another program is not supported"));
+      return reply(Failure("opening with another program is not supported"));
     }
     launch(address, std::move(reply));
   };

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +20,12 @@ struct BridgeRequest {
 };
 
 // Parses untrusted message text; an error text for anything malformed.
-std::variant<BridgeRequest, std::string> parseBridgeRequest(std::string_view text);
+Result<BridgeRequest> parseBridgeRequest(std::string_view text);
+
+// Wire form of the answer to one message, the text that settles the page's
+// promise: {"ok":true,"value":...} or {"error":"...","ok":false}. Text that
+// is not valid UTF-8 is replaced, never refused.
+std::string bridgeAnswerText(const CommandResult& result);
 
 // Runs page commands: validates the message, applies the access check and
 // hands granted commands to the handler of their group.

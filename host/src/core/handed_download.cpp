@@ -9,8 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-HandedDownloadResult refused(std::string why) { return {std::nullopt, std::move(why)}; }
-
 bool isDataAddress(const std::string& address) {
   static constexpr std::string_view kScheme = "data:";
   if (address.size() < kScheme.size()) return false;
@@ -23,36 +21,36 @@ bool isDataAddress(const std::string& address) {
 
 }  // namespace
 
-HandedDownloadResult parseHandedDownload(std::string_view message, std::string_view companyDomain,
-                                         std::uint64_t largest) {
+Result<HandedDownload> parseHandedDownload(std::string_view message, std::string_view companyDomain,
+                                           std::uint64_t largest) {
   const json value = json::parse(message, nullptr, false);
-  if (!value.is_object()) return refused("not a JSON object");
+  if (!value.is_object()) return Failure("not a JSON object");
   const auto origin = value.find("origin");
-  if (origin == value.end() || !origin->is_string()) return refused("no origin");
+  if (origin == value.end() || !origin->is_string()) return Failure("no origin");
   const DownloadSource source = classifyDownloadSource(origin->get_ref<const std::string&>(), companyDomain);
-  if (!source.trusted) return refused("origin not trusted");
+  if (!source.trusted) return Failure("origin not trusted");
   HandedDownload download;
   download.site = source.site;
   if (const auto name = value.find("name"); name != value.end() && !name->is_null()) {
-    if (!name->is_string()) return refused("name not text");
+    if (!name->is_string()) return Failure("name not text");
     download.name = name->get<std::string>();
   }
   const auto url = value.find("url");
   const auto size = value.find("size");
   if (url != value.end()) {
-    if (!url->is_string() || !isDataAddress(url->get_ref<const std::string&>())) return refused("not a data: address");
+    if (!url->is_string() || !isDataAddress(url->get_ref<const std::string&>())) return Failure("not a data: address");
     // Base64 makes four bytes of three; the header is short.
     if (url->get_ref<const std::string&>().size() > (largest + 2) / 3 * 4 + 4096) {
-      return refused("address too long");
+      return Failure("address too long");
     }
     download.address = url->get<std::string>();
-    return {std::move(download), {}};
+    return download;
   }
   if (size != value.end() && size->is_number_unsigned() && size->get<std::uint64_t>() > largest) {
     download.size = size->get<std::uint64_t>();
-    return {std::move(download), {}};
+    return download;
   }
-  return refused("neither content nor size");
+  return Failure("neither content nor size");
 }
 
 }  // namespace helmark

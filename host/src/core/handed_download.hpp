@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/result.hpp"
 
 namespace helmark {
 
@@ -23,15 +24,10 @@ struct HandedDownload {
 // Bytes of content handed over at most; the data: address is larger (base64).
 inline constexpr std::uint64_t kLargestHandedDownload = 64ull * 1024 * 1024;
 
-struct HandedDownloadResult {
-  std::optional<HandedDownload> download;
-  std::string error;  // why the message was refused
-};
-
 // Reads a message of the downloads world: an origin that is trusted, a name
 // that is text, and either a data: address of content of at most `largest`
 // bytes or the size of a larger blob. Anything else is refused with the reason.
-HandedDownloadResult parseHandedDownload(std::string_view message, std::string_view companyDomain,
-                                         std::uint64_t largest = kLargestHandedDownload);
+Result<HandedDownload> parseHandedDownload(std::string_view message, std::string_view companyDomain,
+                                           std::uint64_t largest = kLargestHandedDownload);
 
 }  // namespace helmark

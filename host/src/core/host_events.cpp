@@ -44,32 +44,32 @@ std::optional<long long> readChannel(const nlohmann::json& args, const char* fie
 CommandRouter::GroupHandler HostEvents::commandHandler(Sender send) {
   return [this, send = std::move(send)](const std::string& command, const nlohmann::json& args, CommandReply reply) {
     if (command != "listen" && command != "unlisten") {
-      reply(CommandResult::failure(notFoundError("event|" + command)));
+      reply(Failure(notFoundError("event|" + command)));
       return;
     }
     const std::optional<std::string> event = args.is_object() ? readEventName(args) : std::nullopt;
     const std::optional<long long> channel =
         args.is_object() ? readChannel(args, command == "listen" ? "handler" : "eventId") : std::nullopt;
     if (!event || !channel) {
-      reply(CommandResult::failure(kInvalidArguments));
+      reply(Failure(kInvalidArguments));
       return;
     }
     const std::pair<std::string, long long> listener{*event, *channel};
     const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
     if (command == "unlisten") {
       if (found != listeners_.end()) listeners_.erase(found);
-      reply(CommandResult::success());
+      reply(CommandResult(nullptr));
       return;
     }
     const bool known = found != listeners_.end();
     if (!known) {
       if (listeners_.size() >= kMaxListeners) {
-        reply(CommandResult::failure(kTooManyListeners));
+        reply(Failure(kTooManyListeners));
         return;
       }
       listeners_.push_back(listener);
     }
-    reply(CommandResult::success(*channel));
+    reply(CommandResult(*channel));
     if (known) return;
     for (const auto& [name, payload] : held_) {
       if (name == *event) send(*channel, message(name, payload));

@@ -54,28 +54,16 @@ std::optional<std::size_t> utf16Units(std::string_view text) {
 }
 
 // Text keys and values only, within the quota.
-std::optional<StorageEntries> readEntries(const json& value, std::string& error) {
-  if (!value.is_object()) {
-    error = "entries are not a record";
-    return std::nullopt;
-  }
+Result<StorageEntries> readEntries(const json& value) {
+  if (!value.is_object()) return Failure("entries are not a record");
   StorageEntries entries;
   for (const auto& [key, item] : value.items()) {
-    if (!item.is_string()) {
-      error = "an entry is not text";
-      return std::nullopt;
-    }
+    if (!item.is_string()) return Failure("an entry is not text");
     entries.emplace(key, item.get<std::string>());
   }
   const auto bytes = storageBytes(entries);
-  if (!bytes) {
-    error = "an entry is not valid text";
-    return std::nullopt;
-  }
-  if (*bytes > kStorageQuotaBytes) {
-    error = "entries exceed the quota";
-    return std::nullopt;
-  }
+  if (!bytes) return Failure("an entry is not valid text");
+  if (*bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
   return entries;
 }
 
@@ -120,10 +108,10 @@ std::optional<std::size_t> storageBytes(const StorageEntries& entries) {
   return units * 2;
 }
 
-StorageReportResult parseStorageReport(std::string_view text, std::string_view companyDomain) {
-  if (text.size() > kMaxStorageReportBytes) return {std::nullopt, "report too large"};
+Result<StorageReport> parseStorageReport(std::string_view text, std::string_view companyDomain) {
+  if (text.size() > kMaxStorageReportBytes) return Failure("report too large");
   const json message = json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return {std::nullopt, "report is not a JSON record"};
+  if (message.is_discarded() || !message.is_object()) return Failure("report is not a JSON record");
 
   StorageReport report;
   const auto kind = message.find("kind");
@@ -132,47 +120,46 @@ StorageReportResult parseStorageReport(std::string_view text, std::string_view c
           ? std::find_if(kReportKinds.begin(), kReportKinds.end(),
                          [&](const auto& entry) { return entry.first == kind->get_ref<const std::string&>(); })
           : kReportKinds.end();
-  if (known == kReportKinds.end()) return {std::nullopt, "unknown report kind"};
+  if (known == kReportKinds.end()) return Failure("unknown report kind");
   report.kind = known->second;
 
   const auto origin = message.find("origin");
   const auto trusted = origin != message.end() && origin->is_string()
                            ? trustedBackOfficeOrigin(origin->get_ref<const std::string&>(), companyDomain)
                            : std::nullopt;
-  if (!trusted) return {std::nullopt, "origin is not a trusted back-office origin"};
+  if (!trusted) return Failure("origin is not a trusted back-office origin");
   report.origin = *trusted;
 
   const auto document = message.find("document");
-  if (document == message.end() || !isDocumentId(*document)) return {std::nullopt, "no document id"};
+  if (document == message.end() || !isDocumentId(*document)) return Failure("no document id");
   report.document = document->get<std::string>();
 
   const auto entries = message.find("entries");
   if (entries != message.end()) {
-    std::string error;
-    report.entries = readEntries(*entries, error);
-    if (!report.entries) return {std::nullopt, error};
+    auto read = readEntries(*entries);
+    if (!read) return Failure(read.error());
+    report.entries = std::move(*read);
   } else if (report.kind == StorageReportKind::Opened || report.kind == StorageReportKind::Changed) {
-    return {std::nullopt, "no entries"};
+    return Failure("no entries");
   }
-  return {std::move(report), {}};
+  return report;
 }
 
-StoreParseResult parseStorageStore(std::string_view text, std::string_view companyDomain) {
+Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain) {
   const json store = json::parse(text, nullptr, false);
-  if (store.is_discarded()) return {std::nullopt, "not valid JSON"};
-  if (!store.is_object() || store.value("version", json()) != json(1)) return {std::nullopt, "not a version 1 store"};
+  if (store.is_discarded()) return Failure("not valid JSON");
+  if (!store.is_object() || store.value("version", json()) != json(1)) return Failure("not a version 1 store");
   const auto origins = store.find("origins");
-  if (origins == store.end() || !origins->is_object()) return {std::nullopt, "no origins record"};
-  if (origins->size() > kMaxStoredOrigins) return {std::nullopt, "too many origins"};
+  if (origins == store.end() || !origins->is_object()) return Failure("no origins record");
+  if (origins->size() > kMaxStoredOrigins) return Failure("too many origins");
   StoredOrigins result;
   for (const auto& [origin, value] : origins->items()) {
-    if (!trustedBackOfficeOrigin(origin, companyDomain)) return {std::nullopt, "an origin is not trusted"};
-    std::string error;
-    auto entries = readEntries(value, error);
-    if (!entries) return {std::nullopt, error};
+    if (!trustedBackOfficeOrigin(origin, companyDomain)) return Failure("an origin is not trusted");
+    auto entries = readEntries(value);
+    if (!entries) return Failure(entries.error());
     result.emplace(origin, std::move(*entries));
   }
-  return {std::move(result), {}};
+  return result;
 }
 
 std::string serializeStorageStore(const StoredOrigins& origins) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.hpp"
+
 namespace helmark {
 
 // The kept localStorage of the back office: origin -> key -> value, all text.
@@ -45,23 +47,15 @@ struct StorageReport {
 // Largest report text taken at all: a full quota of entries, escaped.
 inline constexpr std::size_t kMaxStorageReportBytes = 8 * kStorageQuotaBytes;
 
-struct StorageReportResult {
-  std::optional<StorageReport> report;
-  std::string error;  // why it was refused; never contains keys or values
-};
-
 // Checks a report as untrusted JSON text: {kind, origin, document, entries?}
-// with a trusted origin, text keys and values only, within the quota.
-StorageReportResult parseStorageReport(std::string_view text, std::string_view companyDomain);
-
-struct StoreParseResult {
-  std::optional<StoredOrigins> origins;
-  std::string error;  // why the store is unusable; never contains keys or values
-};
+// with a trusted origin, text keys and values only, within the quota. The
+// error says why it was refused and never contains keys or values.
+Result<StorageReport> parseStorageReport(std::string_view text, std::string_view companyDomain);
 
 // The store file's text: {"version": 1, "origins": {origin: {key: value}}},
-// every origin trusted, every origin within the quota.
-StoreParseResult parseStorageStore(std::string_view text, std::string_view companyDomain);
+// every origin trusted, every origin within the quota. The error says why the
+// store is unusable and never contains keys or values.
+Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain);
 std::string serializeStorageStore(const StoredOrigins& origins);
 
 }  // namespace helmark

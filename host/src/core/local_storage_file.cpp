@@ -49,12 +49,12 @@ StoredOrigins StorageStoreFile::load() {
     setAside("unreadable");
     return {};
   }
-  StoreParseResult parsed = parseStorageStore(text, companyDomain_);
-  if (!parsed.origins) {
-    setAside(parsed.error);
+  Result<StoredOrigins> parsed = parseStorageStore(text, companyDomain_);
+  if (!parsed) {
+    setAside(parsed.error());
     return {};
   }
-  return std::move(*parsed.origins);
+  return std::move(*parsed);
 }
 
 StoreSave StorageStoreFile::save(const StoredOrigins& origins) {

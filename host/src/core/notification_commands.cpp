@@ -13,7 +13,7 @@ CommandRouter::GroupHandler notificationCommandHandler(NotificationService& noti
       return notifications.show(options == args.end() ? nlohmann::json() : *options, std::move(reply));
     }
     if (command == "listen_notification_actions") return notifications.listenActions(args, std::move(reply));
-    reply(CommandResult::failure(notFoundError("notification|" + command)));
+    reply(Failure(notFoundError("notification|" + command)));
   };
 }
 

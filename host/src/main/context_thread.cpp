@@ -6,7 +6,7 @@
 
 namespace helmark {
 
-bool runOnThreadWithStack(std::size_t stackSize, const std::function<void()>& job, std::string& error) {
+Result<void> runOnThreadWithStack(std::size_t stackSize, const std::function<void()>& job) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int status = pthread_attr_setstacksize(&attributes, stackSize);
@@ -21,12 +21,9 @@ bool runOnThreadWithStack(std::size_t stackSize, const std::function<void()>& jo
         const_cast<std::function<void()>*>(&job));
   }
   pthread_attr_destroy(&attributes);
-  if (status != 0) {
-    error = std::strerror(status);
-    return false;
-  }
+  if (status != 0) return Failure(std::strerror(status));
   pthread_join(thread, nullptr);
-  return true;
+  return {};
 }
 
 }  // namespace helmark

@@ -19,21 +19,17 @@ int main(int argc, char** argv) {
 
   std::optional<ApplicationContext> context;
   bool contextFailed = false;
-  std::string threadError;
-  const bool started = runOnThreadWithStack(
-      kContextThreadStack,
-      [&] {
-        auto built = buildApplicationContext(generatedBuild());
-        if (auto* error = std::get_if<ContextError>(&built)) {
-          std::cerr << "context-creation thread: " << error->message << std::endl;
-          contextFailed = true;
-        } else {
-          context = std::move(std::get<ApplicationContext>(built));
-        }
-      },
-      threadError);
+  const Result<void> started = runOnThreadWithStack(kContextThreadStack, [&] {
+    auto built = buildApplicationContext(generatedBuild());
+    if (!built) {
+      std::cerr << "context-creation thread: " << built.error() << std::endl;
+      contextFailed = true;
+    } else {
+      context = std::move(*built);
+    }
+  });
   if (!started) {
-    std::cerr << "unable to create thread with 8MiB stack: " << threadError << std::endl;
+    std::cerr << "unable to create thread with 8MiB stack: " << started.error() << std::endl;
     return platform::kExitStartupFailure;
   }
   if (contextFailed || !context) {

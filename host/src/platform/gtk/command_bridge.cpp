@@ -22,12 +22,6 @@ void addTopFrameScript(WebKitUserContentManager* content, std::string_view sourc
   webkit_user_script_unref(script);
 }
 
-std::string answerText(const CommandResult& result) {
-  nlohmann::json answer = result.ok ? nlohmann::json{{"ok", true}, {"value", result.value}}
-                                    : nlohmann::json{{"ok", false}, {"error", result.error}};
-  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace
 
 CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, const CommandRouter& router)
@@ -55,7 +49,7 @@ CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, co
         webkit_script_message_reply_ref(reply);
         auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
         router_.dispatch(origin, text, [reply, context](CommandResult result) {
-          g_autoptr(JSCValue) value = jsc_value_new_string(context, answerText(result).c_str());
+          g_autoptr(JSCValue) value = jsc_value_new_string(context, bridgeAnswerText(result).c_str());
           webkit_script_message_reply_return_value(reply, value);
           webkit_script_message_reply_unref(reply);
           g_object_unref(context);

@@ -157,10 +157,11 @@ struct DesktopNotifications::State {
   std::uint64_t connectionSerial = 0;
   std::uint64_t connectAttempt = 0;
   SourceId connectDeadline;
-  Waiters<const std::string&> connectionWaiters;  // the error when there is no connection
+  Waiters<const Result<void>&> connectionWaiters;
 
-  std::optional<std::vector<std::string>> capabilities;  // of the current connection
-  Waiters<const std::vector<std::string>*, const std::string&> capabilityWaiters;
+  using Capabilities = std::vector<std::string>;
+  std::optional<Capabilities> capabilities;  // of the current connection, once asked
+  Waiters<const Result<Capabilities>&> capabilityWaiters;
 
   ShownNotifications shown{kRememberedNotifications};
   NotificationChannels channels;
@@ -174,7 +175,7 @@ struct DesktopNotifications::State {
     capabilityWaiters.clear();
     waitingNotifications.clear();
     notifyCalls.clear();
-    for (auto& reply : replies.takeAll()) answer(reply, CommandResult::failure(kServiceClosed));
+    for (auto& reply : replies.takeAll()) answer(reply, Failure(kServiceClosed));
   }
 
   // An answer for the page, given at most once.
@@ -200,9 +201,9 @@ struct DesktopNotifications::State {
 
   // --- connect ----------------------------------------------------------------
 
-  void connect(std::function<void(const std::string& error)> then) {
+  void connect(std::function<void(const Result<void>& connected)> then) {
     if (connection && g_dbus_connection_is_closed(connection.get())) dropConnection();
-    if (connection) return then({});
+    if (connection) return then(Result<void>());
     if (!connectionWaiters.add(std::move(then))) return;
     g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), connect_cb, step(++connectAttempt));
     // g_bus_get has no timeout of its own; the waiters get one.
@@ -221,7 +222,8 @@ struct DesktopNotifications::State {
       if (step->data != state->connectAttempt) return;  // the deadline answered
       state->connectDeadline.reset();
       state->connectionWaiters.settle(
-          step->guard.get(), state->connection ? std::string() : "session bus unavailable: " + errorText(error.get()));
+          step->guard.get(),
+          state->connection ? Result<void>() : Failure("session bus unavailable: " + errorText(error.get())));
     });
   }
 
@@ -229,8 +231,9 @@ struct DesktopNotifications::State {
     auto* state = static_cast<State*>(data);  // the source goes with the service
     state->connectDeadline.forget();
     ++state->connectAttempt;  // a late connection is still adopted, but answers nobody
-    unwindSafely(
-        [&] { state->connectionWaiters.settle(state->cancellable.get(), "session bus unavailable: timed out"); });
+    unwindSafely([&] {
+      state->connectionWaiters.settle(state->cancellable.get(), Failure("session bus unavailable: timed out"));
+    });
     return G_SOURCE_REMOVE;
   }
 
@@ -267,11 +270,11 @@ struct DesktopNotifications::State {
 
   // --- capabilities -----------------------------------------------------------
 
-  using CapabilitiesThen = std::function<void(const std::vector<std::string>*, const std::string& error)>;
+  using CapabilitiesThen = std::function<void(const Result<Capabilities>&)>;
 
   // Asked once per connection; needs a connection.
   void queryCapabilities(CapabilitiesThen then) {
-    if (capabilities) return then(&*capabilities, {});
+    if (capabilities) return then(*capabilities);
     if (!capabilityWaiters.add(std::move(then))) return;
     call("GetCapabilities", nullptr, "(as)", kCallTimeoutMs, call_cb<std::uint64_t, capabilitiesAnswered>,
          step(connectionSerial));
@@ -279,17 +282,18 @@ struct DesktopNotifications::State {
 
   static void capabilitiesAnswered(State& state, const Step<std::uint64_t>& step, GVariant* reply,
                                    const GError* error) {
-    std::vector<std::string> answered;
-    if (reply) {
-      GVariantIter* raw = nullptr;
-      g_variant_get(reply, "(as)", &raw);
-      const GVariantIterPtr iter(raw);
-      const char* capability = nullptr;
-      while (g_variant_iter_next(iter.get(), "&s", &capability)) answered.emplace_back(capability);
-      if (step.data == state.connectionSerial) state.capabilities = answered;
+    if (!reply) {
+      return state.capabilityWaiters.settle(step.guard.get(),
+                                            Failure("notification server unavailable: " + errorText(error)));
     }
-    const std::string failure = reply ? std::string() : "notification server unavailable: " + errorText(error);
-    state.capabilityWaiters.settle(step.guard.get(), reply ? &answered : nullptr, failure);
+    Capabilities answered;
+    GVariantIter* raw = nullptr;
+    g_variant_get(reply, "(as)", &raw);
+    const GVariantIterPtr iter(raw);
+    const char* capability = nullptr;
+    while (g_variant_iter_next(iter.get(), "&s", &capability)) answered.emplace_back(capability);
+    if (step.data == state.connectionSerial) state.capabilities = answered;
+    state.capabilityWaiters.settle(step.guard.get(), std::move(answered));
   }
 
   // --- permission: whether a server answers GetServerInformation in time -------
@@ -297,7 +301,7 @@ struct DesktopNotifications::State {
   using ProbeThen = std::function<void(bool)>;
 
   void probeServer(ProbeThen then) {
-    connect([this, then = std::move(then)](const std::string&) {
+    connect([this, then = std::move(then)](const Result<void>&) {
       if (!connection) return then(false);
       call("GetServerInformation", nullptr, "(ssss)", kCallTimeoutMs, call_cb<ProbeThen, probeAnswered>, step(then));
     });
@@ -306,7 +310,7 @@ struct DesktopNotifications::State {
   static void probeAnswered(State& state, const Step<ProbeThen>& step, GVariant* reply, const GError*) {
     // A server is there: learn its capabilities before the first notification needs them.
     if (reply && !state.capabilities && state.connection) {
-      state.queryCapabilities([](const std::vector<std::string>*, const std::string&) {});
+      state.queryCapabilities([](const Result<Capabilities>&) {});
     }
     step.data(reply != nullptr);
   }
@@ -315,28 +319,28 @@ struct DesktopNotifications::State {
 
   void show(Showing showing) {
     auto job = std::make_shared<Showing>(std::move(showing));
-    connect([this, job](const std::string& error) { showConnected(job, error); });
+    connect([this, job](const Result<void>& connected) { showConnected(job, connected); });
   }
 
-  void showConnected(const ShowingPtr& job, const std::string& error) {
-    if (!connection)
-      return finish(job->reply, CommandResult::failure(error.empty() ? "session bus unavailable" : error));
-    queryCapabilities([this, job](const std::vector<std::string>* serverCapabilities, const std::string& error) {
+  void showConnected(const ShowingPtr& job, const Result<void>& connected) {
+    if (!connection) return finish(job->reply, Failure(connected ? "session bus unavailable" : connected.error()));
+    queryCapabilities([this, job](const Result<Capabilities>& serverCapabilities) {
       if (!serverCapabilities || !connection) {
-        return finish(job->reply, CommandResult::failure(serverCapabilities ? "session bus unavailable" : error));
+        return finish(job->reply, Failure(serverCapabilities ? "session bus unavailable" : serverCapabilities.error()));
       }
       notify(job, *serverCapabilities);
     });
   }
 
-  void showDone(const ShowingPtr& job, std::optional<guint32> serverId, const std::string& error) {
-    if (!serverId) return finish(job->reply, CommandResult::failure(error));
+  // The notification's id on the server once shown.
+  void showDone(const ShowingPtr& job, const Result<guint32>& serverId) {
+    if (!serverId) return finish(job->reply, Failure(serverId.error()));
     if (job->onHostClick) {
       shown.rememberHost(*serverId, std::move(job->onHostClick));
     } else {
       shown.rememberPage(*serverId, std::move(job->request.id), std::move(job->request.extra));
     }
-    finish(job->reply, CommandResult::success());
+    finish(job->reply, CommandResult(nullptr));
   }
 
   // --- notify -----------------------------------------------------------------
@@ -356,7 +360,7 @@ struct DesktopNotifications::State {
 
   struct WaitingNotification {
     ShowingPtr job;
-    std::vector<std::string> capabilities;
+    Capabilities capabilities;
     gint64 queuedAt;
   };
   std::deque<WaitingNotification> waitingNotifications;
@@ -369,9 +373,9 @@ struct DesktopNotifications::State {
   std::map<std::uint64_t, NotifyCall> notifyCalls;
   std::uint64_t lastNotifyCall = 0;
 
-  void notify(const ShowingPtr& job, const std::vector<std::string>& serverCapabilities) {
+  void notify(const ShowingPtr& job, const Capabilities& serverCapabilities) {
     if (waitingNotifications.size() >= kWaitingNotificationsLimit) {
-      return showDone(job, std::nullopt, "failed to show notification: too many notifications waiting");
+      return showDone(job, Failure("failed to show notification: too many notifications waiting"));
     }
     waitingNotifications.push_back({job, serverCapabilities, g_get_monotonic_time()});
     sendWaitingNotifications();
@@ -384,7 +388,7 @@ struct DesktopNotifications::State {
       WaitingNotification next = std::move(waitingNotifications.front());
       waitingNotifications.pop_front();
       if (!connection) {
-        showDone(next.job, std::nullopt, "failed to show notification: session bus unavailable");
+        showDone(next.job, Failure("failed to show notification: session bus unavailable"));
         continue;
       }
       sendNotify(next);
@@ -410,7 +414,7 @@ struct DesktopNotifications::State {
     while (alive(guard) && !waitingNotifications.empty() && waitingNotifications.front().queuedAt <= oldest) {
       WaitingNotification stale = std::move(waitingNotifications.front());
       waitingNotifications.pop_front();
-      showDone(stale.job, std::nullopt, "failed to show notification: the notification server is not answering");
+      showDone(stale.job, Failure("failed to show notification: the notification server is not answering"));
     }
   }
 
@@ -437,7 +441,7 @@ struct DesktopNotifications::State {
     state->notifyCalls.erase(found);
     g_printerr("notification not shown within %d ms; reported as failed\n", kCallTimeoutMs);
     unwindSafely([&] {
-      state->showDone(job, std::nullopt, "failed to show notification: timed out");
+      state->showDone(job, Failure("failed to show notification: timed out"));
       if (state->alive(step->guard)) state->sendWaitingNotifications();
     });
     return G_SOURCE_REMOVE;
@@ -454,9 +458,9 @@ struct DesktopNotifications::State {
     const ShowingPtr job = std::move(found->second.job);
     state.notifyCalls.erase(found);  // and with it the deadline
     if (reply) {
-      state.showDone(job, serverId, {});
+      state.showDone(job, serverId);
     } else {
-      state.showDone(job, std::nullopt, "failed to show notification: " + errorText(error));
+      state.showDone(job, Failure("failed to show notification: " + errorText(error)));
     }
     if (alive(step.guard)) state.sendWaitingNotifications();
   }
@@ -480,7 +484,7 @@ struct DesktopNotifications::State {
     }
   }
 
-  GVariant* notifyParameters(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities) {
+  GVariant* notifyParameters(const NotificationRequest& request, const Capabilities& serverCapabilities) {
     const NotifyContent content = notifyContentFor(request, serverCapabilities);
     g_autoptr(GVariantBuilder) actions = g_variant_builder_new(G_VARIANT_TYPE_STRING_ARRAY);
     for (const std::string& action : content.actions) g_variant_builder_add(actions, "s", action.c_str());
@@ -554,24 +558,23 @@ DesktopNotifications::DesktopNotifications(std::string applicationName, WindowIc
 DesktopNotifications::~DesktopNotifications() { state_->close(); }
 
 void DesktopNotifications::queryPermission(CommandReply reply) {
-  if (state_->closed) return answer(reply, CommandResult::failure(kServiceClosed));
+  if (state_->closed) return answer(reply, Failure(kServiceClosed));
   const auto ticket = state_->replies.hold(std::move(reply));
-  state_->probeServer(
-      [state = state_.get(), ticket](bool granted) { state->finish(ticket, CommandResult::success(granted)); });
+  state_->probeServer([state = state_.get(), ticket](bool granted) { state->finish(ticket, CommandResult(granted)); });
 }
 
 void DesktopNotifications::requestPermission(CommandReply reply) {
-  if (state_->closed) return answer(reply, CommandResult::failure(kServiceClosed));
+  if (state_->closed) return answer(reply, Failure(kServiceClosed));
   const auto ticket = state_->replies.hold(std::move(reply));
   state_->probeServer([state = state_.get(), ticket](bool granted) {
-    state->finish(ticket, CommandResult::success(granted ? "granted" : "denied"));
+    state->finish(ticket, CommandResult(granted ? "granted" : "denied"));
   });
 }
 
 void DesktopNotifications::show(const nlohmann::json& options, CommandReply reply) {
   std::optional<NotificationRequest> request = readNotificationRequest(options);
-  if (!request) return answer(reply, CommandResult::failure(kInvalidOptions));
-  if (state_->closed) return answer(reply, CommandResult::failure(kServiceClosed));
+  if (!request) return answer(reply, Failure(kInvalidOptions));
+  if (state_->closed) return answer(reply, Failure(kServiceClosed));
   state_->show({std::move(*request), {}, state_->replies.hold(std::move(reply))});
 }
 
@@ -579,17 +582,17 @@ void DesktopNotifications::showFromHost(const std::string& title, const std::str
                                         std::function<void()> onClick, CommandReply reply) {
   // The host's texts pass the page's checks too.
   std::optional<NotificationRequest> request = readNotificationRequest({{"title", title}, {"body", body}});
-  if (!request) return answer(reply, CommandResult::failure(kInvalidOptions));
-  if (state_->closed) return answer(reply, CommandResult::failure(kServiceClosed));
+  if (!request) return answer(reply, Failure(kInvalidOptions));
+  if (state_->closed) return answer(reply, Failure(kServiceClosed));
   if (!onClick) onClick = [] {};
   state_->show({std::move(*request), std::move(onClick), state_->replies.hold(std::move(reply))});
 }
 
 void DesktopNotifications::listenActions(const nlohmann::json& args, CommandReply reply) {
   const std::optional<long long> channel = readListenHandler(args);
-  if (!channel) return answer(reply, CommandResult::failure(kInvalidListenArguments));
+  if (!channel) return answer(reply, Failure(kInvalidListenArguments));
   state_->channels.add(*channel);
-  answer(reply, CommandResult::success());
+  answer(reply, CommandResult(nullptr));
 }
 
 void DesktopNotifications::resetChannels() { state_->channels.clear(); }

@@ -34,7 +34,7 @@ int renameNoReplace(const char* from, const char* to) {
 
 }  // namespace
 
-std::string downloadFolder(std::string& error) {
+Result<std::string> downloadFolder() {
   const char* home = g_get_home_dir();
   const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   std::string folder;
@@ -45,14 +45,12 @@ std::string downloadFolder(std::string& error) {
   }
   if (folder.empty()) folder = joined(home, "Downloads");
   if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
-    error = "cannot create " + folder + ": " + std::strerror(errno);
-    return {};
+    return Failure("cannot create " + folder + ": " + std::strerror(errno));
   }
   return folder;
 }
 
-std::optional<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name,
-                                                std::string& error) {
+Result<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name) {
   for (int attempt = 0; attempt < kReserveAttempts; ++attempt) {
     g_autofree gchar* suffix = g_strdup_printf(".%08x.part", g_random_int());
     const std::string path = joined(folder, name + suffix);
@@ -61,27 +59,18 @@ std::optional<std::string> reserveTemporaryFile(const std::string& folder, const
       close(fd);
       return path;
     }
-    if (errno != EEXIST) {
-      error = "cannot create a file in " + folder + ": " + std::strerror(errno);
-      return std::nullopt;
-    }
+    if (errno != EEXIST) return Failure("cannot create a file in " + folder + ": " + std::strerror(errno));
   }
-  error = "no free temporary name in " + folder;
-  return std::nullopt;
+  return Failure("no free temporary name in " + folder);
 }
 
-std::optional<std::string> moveIntoPlace(const std::string& temporary, const std::string& folder,
-                                         const std::string& name, std::string& error) {
+Result<std::string> moveIntoPlace(const std::string& temporary, const std::string& folder, const std::string& name) {
   for (unsigned number = 0; number < kNumberedNames; ++number) {
     const std::string path = joined(folder, numberedDownloadName(name, number));
     if (renameNoReplace(temporary.c_str(), path.c_str()) == 0) return path;
-    if (errno != EEXIST) {
-      error = std::string("cannot move the download into place: ") + std::strerror(errno);
-      return std::nullopt;
-    }
+    if (errno != EEXIST) return Failure(std::string("cannot move the download into place: ") + std::strerror(errno));
   }
-  error = "no free name for " + name;
-  return std::nullopt;
+  return Failure("no free name for " + name);
 }
 
 }  // namespace helmark::gtk

@@ -1,26 +1,25 @@
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "core/result.hpp"
 
 namespace helmark::gtk {
 
 // The user's download folder: the XDG download directory, or ~/Downloads
 // when none is set (or it is set to the home directory itself, which the
-// XDG user-dirs tools write for "none"). Created when missing. Empty with
-// `error` set when it cannot be made.
-std::string downloadFolder(std::string& error);
+// XDG user-dirs tools write for "none"). Created when missing; an error when
+// it cannot be made.
+Result<std::string> downloadFolder();
 
 // A file of our own in `folder` that did not exist before: made with
-// O_CREAT | O_EXCL under a random name that starts with `name`. Its path,
-// or nothing with `error` set.
-std::optional<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name, std::string& error);
+// O_CREAT | O_EXCL under a random name that starts with `name`: its path.
+Result<std::string> reserveTemporaryFile(const std::string& folder, const std::string& name);
 
 // Moves the complete file at `temporary` to `name` in `folder`, or to the
 // first free numbered form of it ("report (1).txt"), never replacing a file
-// that is there. The final path, or nothing with `error` set (the temporary
-// file is then not touched).
-std::optional<std::string> moveIntoPlace(const std::string& temporary, const std::string& folder,
-                                         const std::string& name, std::string& error);
+// that is there. The final path; on an error the temporary file is not
+// touched.
+Result<std::string> moveIntoPlace(const std::string& temporary, const std::string& folder, const std::string& name);
 
 }  // namespace helmark::gtk

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <deque>
-#include <optional>
 #include <utility>
 
 #include "core/download_names.hpp"
@@ -68,7 +67,7 @@ struct Downloads::State {
 
   void tell(const std::string& title, const std::string& body, std::function<void()> onClick = {}) {
     notifications.showFromHost(title, body, std::move(onClick), [](CommandResult result) {
-      if (!result.ok) g_printerr("download notification not shown: %s\n", result.error.c_str());
+      if (!result) g_printerr("download notification not shown: %s\n", result.error().c_str());
     });
   }
 };
@@ -112,17 +111,16 @@ void stop(WebKitDownload* download, Transfer& transfer, const std::string& why) 
 
 // Reserves the temporary file and lets WebKit write there.
 void begin(WebKitDownload* download, Transfer& transfer, Downloads::State& state) {
-  std::string error;
-  transfer.folder = downloadFolder(error);
-  std::optional<std::string> temporary;
-  if (!transfer.folder.empty()) temporary = reserveTemporaryFile(transfer.folder, transfer.name, error);
+  const Result<std::string> folder = downloadFolder();
+  const Result<std::string> temporary = folder ? reserveTemporaryFile(*folder, transfer.name) : folder;
   if (!temporary) {
-    g_printerr("download failed (%s): %s\n", transfer.name.c_str(), error.c_str());
+    g_printerr("download failed (%s): %s\n", transfer.name.c_str(), temporary.error().c_str());
     state.tell(kFailedTitle, transfer.name + "：" + kFolderProblem);
     transfer.stopped = true;
     webkit_download_cancel(download);
     return;
   }
+  transfer.folder = *folder;
   transfer.temporary = *temporary;
   g_autofree gchar* uri = g_filename_to_uri(transfer.temporary.c_str(), nullptr, nullptr);
   // The file is ours (made exclusively just now), so WebKit may replace it.
@@ -185,11 +183,10 @@ void onFinished(WebKitDownload* download) {
   Transfer* transfer = transferOf(download);
   if (!transfer || transfer->failed || transfer->stopped || transfer->temporary.empty()) return;
   auto state = transfer->owner.lock();
-  std::string error;
-  const std::optional<std::string> saved = moveIntoPlace(transfer->temporary, transfer->folder, transfer->name, error);
+  const Result<std::string> saved = moveIntoPlace(transfer->temporary, transfer->folder, transfer->name);
   if (!saved) {
     removeTemporary(*transfer);
-    g_printerr("download failed (%s): %s\n", transfer->name.c_str(), error.c_str());
+    g_printerr("download failed (%s): %s\n", transfer->name.c_str(), saved.error().c_str());
     if (state) state->tell(kFailedTitle, transfer->name + "：" + kFolderProblem);
     return;
   }
@@ -201,7 +198,7 @@ void onFinished(WebKitDownload* download) {
   const std::string folder = folderUri ? folderUri : "";
   state->tell(kSavedTitle, shownName, [folder] {
     launchDefaultHandler(folder, [folder](CommandResult result) {
-      if (!result.ok) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error.c_str());
+      if (!result) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error().c_str());
     });
   });
 }

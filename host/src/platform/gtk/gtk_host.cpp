@@ -34,22 +34,21 @@ struct HostState {
 gboolean createMainWindowWhenReady(gpointer data) {
   auto& state = *static_cast<HostState*>(data);
   const WindowDefinition& definition = state.context->configuration.windows.front();
-  std::string error;
-  std::string profileProblem;
-  WebKitWebView* view = gtk::createShellWebView(*state.context, state.hooks, error, profileProblem);
-  if (!view) {
-    std::cerr << "Failed to setup app: " << error << std::endl;
+  const Result<gtk::ShellWebView> created = gtk::createShellWebView(*state.context, state.hooks);
+  if (!created) {
+    std::cerr << "Failed to setup app: " << created.error() << std::endl;
     state.exitStatus = kExitStartupFailure;
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }
+  WebKitWebView* view = created->view;
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),
                                                        *state.services);
-  if (!profileProblem.empty()) state.profile->unwritable(profileProblem);
+  if (!created->profileProblem.empty()) state.profile->unwritable(created->profileProblem);
   state.storage = std::make_unique<gtk::LocalStorageKeeper>(
       view, window, *state.context,
       [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });

@@ -25,7 +25,7 @@ GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) 
 
 CommandResult GtkWindowControls::minimize() {
   gtk_window_iconify(window_);
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::toggleMaximize() {
@@ -33,7 +33,7 @@ CommandResult GtkWindowControls::toggleMaximize() {
     gtk_window_unmaximize(window_);
   else
     gtk_window_maximize(window_);
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::close() {
@@ -44,7 +44,7 @@ CommandResult GtkWindowControls::close() {
         return G_SOURCE_REMOVE;
       },
       window_);
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::startDrag() {
@@ -54,29 +54,29 @@ CommandResult GtkWindowControls::startDrag() {
     constexpr gint64 kQuickClickMicroseconds = 2 * G_USEC_PER_SEC;
     if (lastPress_.releasedAt != 0 && g_get_monotonic_time() - lastPress_.releasedAt < kQuickClickMicroseconds) {
       lastPress_.releasedAt = 0;
-      return CommandResult::success();
+      return CommandResult(nullptr);
     }
-    return CommandResult::failure("no mouse button is held");
+    return Failure("no mouse button is held");
   }
-  if (gtk_window_is_maximized(window_)) return CommandResult::success();
+  if (gtk_window_is_maximized(window_)) return CommandResult(nullptr);
   gtk_window_begin_move_drag(window_, lastPress_.button, lastPress_.rootX, lastPress_.rootY, lastPress_.time);
   lastPress_ = {};  // the window manager has the pointer now
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::show() {
   gtk_widget_show(GTK_WIDGET(window_));
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::unminimize() {
   gtk_window_deiconify(window_);
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 CommandResult GtkWindowControls::focus() {
   gtk_window_present_with_time(window_, gtk_get_current_event_time());
-  return CommandResult::success();
+  return CommandResult(nullptr);
 }
 
 bool GtkWindowControls::isResizable() const { return gtk_window_get_resizable(window_); }

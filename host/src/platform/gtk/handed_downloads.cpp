@@ -44,12 +44,12 @@ void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomai
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!jsc_value_is_string(message)) return;
         g_autofree char* text = jsc_value_to_string(message);
-        HandedDownloadResult handed = parseHandedDownload(text, companyDomain);
-        if (!handed.download) {
-          g_printerr("handed download refused: %s\n", handed.error.c_str());
+        Result<HandedDownload> handed = parseHandedDownload(text, companyDomain);
+        if (!handed) {
+          g_printerr("handed download refused: %s\n", handed.error().c_str());
           return;
         }
-        Downloads::startHanded(view, std::move(*handed.download));
+        Downloads::startHanded(view, std::move(*handed));
       });
 }
 

@@ -103,12 +103,12 @@ void LocalStorageKeeper::addScripts() {
 }
 
 void LocalStorageKeeper::received(const std::string& text) {
-  StorageReportResult parsed = parseStorageReport(text, companyDomain_);
-  if (!parsed.report) {
-    g_printerr("local storage report refused: %s\n", parsed.error.c_str());
+  Result<StorageReport> parsed = parseStorageReport(text, companyDomain_);
+  if (!parsed) {
+    g_printerr("local storage report refused: %s\n", parsed.error().c_str());
     return;
   }
-  StorageReport& report = *parsed.report;
+  StorageReport& report = *parsed;
   switch (report.kind) {
     case StorageReportKind::Opened:
       endRestore(report.origin);

@@ -115,16 +115,13 @@ void guardTopLevelNavigation(WebKitWebView* view, const EmbeddedAssetSet& assets
 
 }  // namespace
 
-WebKitWebView* createShellWebView(const ApplicationContext& context, const TestHooks* hooks, std::string& error,
-                                  std::string& profileProblem) {
+Result<ShellWebView> createShellWebView(const ApplicationContext& context, const TestHooks* hooks) {
+  std::string profileProblem;
   GObjectPtr<WebKitWebsiteDataManager> dataManager(
       createPersistentDataManager(context.configuration.identifier, profileProblem));
   // The view holds the context from here on; it is never released before the process ends.
   WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(dataManager.get());
-  if (!webContext) {
-    error = "cannot create the web context";
-    return nullptr;
-  }
+  if (!webContext) return Failure("cannot create the web context");
   useWebProcessSandbox(webContext);
   registerPrivateScheme(webContext, context);
 
@@ -132,10 +129,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
                                             content.get(), "is-controlled-by-automation",
                                             testHooksWantAutomation(hooks), nullptr));
-  if (!view) {
-    error = "cannot create the web view";
-    return nullptr;
-  }
+  if (!view) return Failure("cannot create the web view");
   applyTestHooksToContext(hooks, webContext, view);
   enableBrowsingFeatures(hooks, webContext, view);
 
@@ -146,7 +140,7 @@ WebKitWebView* createShellWebView(const ApplicationContext& context, const TestH
 
   guardTopLevelNavigation(view, *context.assets);
   guardDownloadsAndPrinting(view, webContext, context);
-  return view;
+  return ShellWebView{view, std::move(profileProblem)};
 }
 
 }  // namespace helmark::gtk

@@ -12,9 +12,9 @@ void launchDefaultHandler(const std::string& address, CommandReply reply) {
         std::unique_ptr<CommandReply> reply(static_cast<CommandReply*>(data));
         g_autoptr(GError) error = nullptr;
         if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-          (*reply)(CommandResult::success());
+          (*reply)(CommandResult(nullptr));
         } else {
-          (*reply)(CommandResult::failure(error->message));
+          (*reply)(Failure(error->message));
         }
       },
       pending);
