@@ -1,6 +1,9 @@
 // A stand-in for the desktop host's command bridge, for tests. It records every
 // command, answers from per-command handlers (default: resolve with nothing)
 // and lets a test push messages into the channels the page created.
+import { vi } from 'vitest';
+// @ts-expect-error plain ES module without type declarations
+import { loadPageScript } from '../../scripts/pageScripts.mjs';
 import type { HostBridge } from './hostClient';
 
 export interface HostCall {
@@ -59,23 +62,35 @@ export function createFakeHost(): FakeHost {
   };
 }
 
-// A stand-in for the host's notification shim: the page's Notification object
-// backed by the fake host's notification commands, as the host's shim is.
-export function createNotificationShim(host: HostBridge, initialPermission: NotificationPermission = 'default') {
-  let permission: NotificationPermission = initialPermission;
-  return class FakeNotification {
-    static get permission(): NotificationPermission {
-      return permission;
-    }
-    static async requestPermission(): Promise<NotificationPermission> {
-      const answer = (await host.invoke('notification|requestNotificationPermission')) as string;
-      permission = (
-        answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer
-      ) as NotificationPermission;
-      return answer as NotificationPermission;
-    }
-    constructor(title: string, options: Record<string, unknown> = {}) {
-      void host.invoke('notification|showNativeNotification', { options: Object.freeze({ ...options, title }) });
-    }
+// The host's own notification shim, run over `host` as the host injects it into
+// the page, settled to `permission` the way it settles at page load: by the
+// notification service's answer to its query. That answer belongs to the page's
+// load, not to the test, so it is given here and not recorded; everything the
+// shim sends afterwards goes to `host`. The shim replaces the window's
+// Notification, which the test's unstubbing of globals puts back.
+const NOTIFICATION_SHIM: string = loadPageScript('host/page-scripts/notification-shim.js');
+const SERVICE_ANSWER: Record<NotificationPermission, boolean | null> = { granted: true, denied: false, default: null };
+
+export async function loadNotificationShim(host: HostBridge, permission: NotificationPermission = 'default') {
+  let loaded: Promise<unknown> | undefined;
+  const bridge: HostBridge = {
+    invoke(command, args) {
+      if (loaded !== undefined || command !== 'notification|queryNotificationPermission') {
+        return host.invoke(command, args);
+      }
+      loaded = Promise.resolve(SERVICE_ANSWER[permission]);
+      return loaded;
+    },
+    createChannel: (onMessage) => host.createChannel(onMessage),
   };
+  const pageHost = window.__HELMARK_HOST__;
+  vi.stubGlobal('Notification', undefined);
+  window.__HELMARK_HOST__ = bridge;
+  try {
+    new Function(NOTIFICATION_SHIM)();
+  } finally {
+    window.__HELMARK_HOST__ = pageHost;
+  }
+  // The shim took the answer first, so it has settled when this resumes.
+  await loaded;
 }

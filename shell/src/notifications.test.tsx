@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, createNotificationShim, type FakeHost } from './fakeHost';
+import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
 import { referenceId } from './notificationIdReference';
 import type { NotificationRequest } from './notificationRules';
 import {
@@ -25,9 +25,9 @@ function deferred<T = unknown>() {
   return { promise, resolve, reject };
 }
 
-function hostWithShim(permission: NotificationPermission = 'granted') {
+async function hostWithShim(permission: NotificationPermission = 'granted') {
   const host = createFakeHost();
-  vi.stubGlobal('Notification', createNotificationShim(host, permission));
+  await loadNotificationShim(host, permission);
   return host;
 }
 
@@ -46,14 +46,14 @@ describe('showDesktopNotification', () => {
     ['empty texts take the defaults', { title: '', body: '' }, PRODUCT_NAME, '你有一条新的客服消息。'],
     ['zero-width space is not trimmed', { title: '\u200b', body: 'b' }, '\u200b', 'b'],
   ])('title and body: %s', async (_name, request, title, body) => {
-    const host = hostWithShim();
+    const host = await hostWithShim();
     await expect(showDesktopNotification(host, request)).resolves.toBe(true);
     const [options] = shownOptions(host);
     expect([options.title, options.body]).toEqual([title, body]);
   });
 
   test('both blank: nothing shown and no permission check', async () => {
-    const host = hostWithShim('default');
+    const host = await hostWithShim('default');
     await expect(showDesktopNotification(host, { title: ' ', body: '\u3000' })).resolves.toBe(false);
     expect(host.calls).toEqual([]);
   });
@@ -62,13 +62,13 @@ describe('showDesktopNotification', () => {
     ['title', { title: 5 }],
     ['body', { body: true }],
   ])('a %s that is present but not a text fails', async (_name, request) => {
-    const host = hostWithShim();
+    const host = await hostWithShim();
     await expect(showDesktopNotification(host, request)).rejects.toThrow(TypeError);
     expect(host.calls).toEqual([]);
   });
 
   test('the options record: its fields and the extra entries in order, values unchanged', async () => {
-    const host = hostWithShim();
+    const host = await hostWithShim();
     const request = {
       eventType: 'message.created',
       notificationId: 'n-9',
@@ -120,7 +120,7 @@ describe('showDesktopNotification', () => {
     ['a text', 'x', 'x', 'x'],
     ['false', false, false, ''],
   ])('extra for %s: channelType and the other entries', async (_name, value, channelType, other) => {
-    const host = hostWithShim();
+    const host = await hostWithShim();
     const request: NotificationRequest = {};
     for (const key of ['tag', 'channelId', 'channelType', 'url', 'ticketId', 'notificationId', 'eventType']) {
       if (value !== undefined) request[key] = value;
@@ -138,7 +138,7 @@ describe('showDesktopNotification', () => {
   });
 
   test('refused permission: nothing is shown', async () => {
-    const host = hostWithShim('denied');
+    const host = await hostWithShim('denied');
     host.answer('notification|requestNotificationPermission', () => 'denied');
     await expect(showDesktopNotification(host, { title: 'x' })).resolves.toBe(false);
     expect(shownOptions(host)).toEqual([]);
@@ -184,7 +184,7 @@ describe('ensureNotificationPermission', () => {
       ['notification|queryNotificationPermission', 'notification|requestNotificationPermission'],
     ],
   ])('%s', async (_name, permission, query, request, expected, commands) => {
-    const host = hostWithShim(permission);
+    const host = await hostWithShim(permission);
     host.answer('notification|queryNotificationPermission', () => query);
     host.answer('notification|requestNotificationPermission', () => request);
     await expect(ensureNotificationPermission(host)).resolves.toBe(expected);
@@ -192,7 +192,7 @@ describe('ensureNotificationPermission', () => {
   });
 
   test('a failing query fails the check', async () => {
-    const host = hostWithShim('default');
+    const host = await hostWithShim('default');
     host.refuse(
       'notification|queryNotificationPermission',
       'Command notification|queryNotificationPermission not found',

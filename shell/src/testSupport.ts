@@ -2,7 +2,7 @@
 // document, optionally inside a fake desktop host, and drive it.
 import { act } from 'preact/test-utils';
 import { vi } from 'vitest';
-import { createFakeHost, createNotificationShim, type FakeHost } from './fakeHost';
+import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
 import { startShell, type RunningShell } from './startShell';
 
 export interface MountOptions {
@@ -29,8 +29,8 @@ export async function mountShell(options: MountOptions = {}): Promise<Mounted> {
   const desktop = options.desktop ?? true;
   const host = desktop ? (options.host ?? createFakeHost()) : null;
   if (host) {
+    await loadNotificationShim(host, options.notificationPermission);
     window.__HELMARK_HOST__ = host;
-    vi.stubGlobal('Notification', createNotificationShim(host, options.notificationPermission));
   } else {
     delete window.__HELMARK_HOST__;
   }

@@ -1,15 +1,26 @@
 // A stand-in for the desktop host's page scripts, placed into the shell page's
-// top frame before its own scripts run (framed documents never get it): the
-// command bridge and a notification shim backed by it, as the host's are.
-// Every command is recorded in window.__fakeHost.calls; answers come from
-// window.__fakeHost.answers: { [command]: { value } | { error } | { hold: true } }.
+// top frame before its own scripts run (framed documents never get it): a
+// command bridge, and over it the host's own notification shim, as the host
+// injects it. Every command is recorded in window.__fakeHost.calls; answers come
+// from window.__fakeHost.answers: { [command]: { value } | { error } | { hold: true } }.
+// `permission` is what the notification service holds: the answer to the shim's
+// query at page load (granted: true, denied: false), unless `answers` set one.
+import { loadPageScript } from '../../../scripts/pageScripts.mjs';
+
+const NOTIFICATION_SHIM = loadPageScript('host/page-scripts/notification-shim.js');
+
 function installFakeHost(options) {
   if (window !== window.top) return;
   const channels = new Map();
   let nextChannel = 1;
   const fake = {
     calls: [],
-    answers: { ...options.answers },
+    answers: {
+      'notification|queryNotificationPermission': {
+        value: { granted: true, denied: false }[options.permission] ?? null,
+      },
+      ...options.answers,
+    },
     channels,
     send(id, message) {
       channels.get(id)(message);
@@ -31,26 +42,11 @@ function installFakeHost(options) {
     },
   };
   window.__HELMARK_HOST__ = bridge;
-
-  let permission = options.permission ?? 'default';
-  class HostNotification {
-    static get permission() {
-      return permission;
-    }
-    static async requestPermission() {
-      const answer = await bridge.invoke('notification|requestNotificationPermission');
-      permission = answer === 'prompt' || answer === 'prompt-with-rationale' ? 'default' : answer;
-      return answer;
-    }
-    constructor(title, options = {}) {
-      void bridge.invoke('notification|showNativeNotification', { options: Object.freeze({ ...options, title }) });
-    }
-  }
-  Object.defineProperty(window, 'Notification', { value: HostNotification, configurable: true, writable: true });
 }
 
+// One script, the bridge first: the order of separate init scripts is not defined.
 export async function addFakeHost(context, options = {}) {
-  await context.addInitScript(installFakeHost, options);
+  await context.addInitScript({ content: `(${installFakeHost})(${JSON.stringify(options)});\n${NOTIFICATION_SHIM}` });
 }
 
 export function hostCalls(page, group) {
