@@ -1,7 +1,7 @@
 // Host commands from the shell page, and what framed content cannot do.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startHostWithFakeBrowser } from './support/fixtures.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { netWmState, geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -19,14 +19,13 @@ const invoke = (command, args) =>
     args,
   );
 
-let fixture;
-
-before(async () => {
-  fixture = await startHostWithFakeBrowser();
-  ({ backOffice, session, browser, windowId } = fixture);
-});
-
-after(async () => fixture?.close());
+useFixture(
+  {
+    pages: { 'https://admin.helmark.test/': '<!doctype html><title>back office</title>' },
+    host: { fakeBrowser: true },
+  },
+  (parts) => ({ backOffice, session, browser, windowId } = parts),
+);
 
 test('window commands from the shell page take effect', async () => {
   assert.deepEqual(await invoke('window|toggleWindowMaximized', { label: 'main' }), { ok: true, value: null });

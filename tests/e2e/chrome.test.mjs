@@ -1,10 +1,10 @@
 // The shell's chrome on the real host: drag regions, window buttons, and one
 // pause round trip with the test back office.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { WebDriverSession, launchHost, certificateArgs } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { launchHost, certificateArgs } from './support/host.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { findWindow, geometry, netWmState, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -24,21 +24,19 @@ const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title><
 </script>`;
 
 let backOffice;
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
-});
-after(async () => backOffice?.close());
+useFixture({ pages: { 'https://admin.helmark.test/': BACK_OFFICE } }, (parts) => ({ backOffice } = parts));
 
 describe('in one window', () => {
   let session;
   let windowId;
-  before(async () => {
-    session = await WebDriverSession.start();
-    windowId = await findWindow(undefined, session.hostPid());
-    await waitFor('the chrome', () => session.execute('return !!document.querySelector(".titlebar-drag-space")'));
-  });
-  after(async () => session?.close());
+  useFixture(
+    {
+      host: true,
+      ready: ({ session }) =>
+        waitFor('the chrome', () => session.execute('return !!document.querySelector(".titlebar-drag-space")')),
+    },
+    (parts) => ({ session, windowId } = parts),
+  );
 
   test('a double click in any drag region toggles maximise exactly once', async () => {
     // The drag space and the brand mark are the shell's; the brand text block is the host script's.

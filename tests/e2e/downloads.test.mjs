@@ -2,14 +2,13 @@
 // only in the download folder, under safe names, beside what is already
 // there; half files never get a real name; what the agent did not start
 // waits for the native prompt; the outcome reaches the notification server.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { WebDriverSession, freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
-import { startNotificationServer } from './support/notificationServer.mjs';
+import { freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { findWindow, geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -112,35 +111,31 @@ let home;
 let folder;
 let openedFolders;
 
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
-  backOffice.page('https://admin.helmark.test/file', attachment);
-  backOffice.page('https://admin.helmark.test/drop', dropped);
-  backOffice.page('https://evil.other.test/frame', '<!doctype html><title>foreign</title>');
-  backOffice.page('https://evil.other.test/file', attachment);
-  server = await startNotificationServer();
-  // The download folder comes from the user's XDG settings: a Chinese name,
-  // as a Chinese desktop writes it, not there yet.
-  home = freshProfile();
-  const config = path.join(home, 'config');
-  mkdirSync(config, { recursive: true });
-  writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
-  folder = path.join(home, '下载');
-  openedFolders = installFakeFileManager(home, config);
-  session = await WebDriverSession.start({
-    profile: home,
-    env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` },
-  });
-  windowId = await findWindow(undefined, session.hostPid());
-  await waitFor('the back office page', () => inBackOffice('return !!document.getElementById("hostile")'));
-});
-
-after(async () => {
-  await session?.close();
-  await server?.stop();
-  await backOffice?.close();
-});
+useFixture(
+  {
+    pages: {
+      'https://admin.helmark.test/': BACK_OFFICE,
+      'https://admin.helmark.test/file': attachment,
+      'https://admin.helmark.test/drop': dropped,
+      'https://evil.other.test/frame': '<!doctype html><title>foreign</title>',
+      'https://evil.other.test/file': attachment,
+    },
+    notifications: true,
+    host: () => {
+      // The download folder comes from the user's XDG settings: a Chinese name,
+      // as a Chinese desktop writes it, not there yet.
+      home = freshProfile();
+      const config = path.join(home, 'config');
+      mkdirSync(config, { recursive: true });
+      writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
+      folder = path.join(home, '下载');
+      openedFolders = installFakeFileManager(home, config);
+      return { profile: home, env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` } };
+    },
+    ready: () => waitFor('the back office page', () => inBackOffice('return !!document.getElementById("hostile")')),
+  },
+  (parts) => ({ backOffice, server, session, windowId } = parts),
+);
 
 const files = () => (existsSync(folder) ? readdirSync(folder).sort() : []);
 // Files with no final name of their own: ours (.part) or WebKit's.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, statSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { WebDriverSession, freshProfile, launchHost, hostEnvironment, certificateArgs } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 import { webProcesses } from './support/processes.mjs';
 import { startDemoBackOffice } from '../../demo/server.mjs';
@@ -54,26 +54,28 @@ const recordSeen = async (request, response) => {
   response.end();
 };
 
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page(`${ORIGIN}/`, (request, response) => {
-    servedInRun += 1;
-    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    response.end(`<!doctype html><title>back office</title>${reportScript()}
+useFixture(
+  {
+    pages: {
+      [`${ORIGIN}/`]: (request, response) => {
+        servedInRun += 1;
+        response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+        response.end(`<!doctype html><title>back office</title>${reportScript()}
       <script>${servedInRun === 1 ? firstDocumentScript : ''}</script>
       <iframe src="https://other.test/nested"></iframe>`);
-  });
-  backOffice.page(`${ORIGIN}/seen`, recordSeen);
-  backOffice.page(`${ORIGIN}/wrote`, '');
-  backOffice.page('https://other.test/nested', (request, response) => {
-    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
-    response.end(`<!doctype html><title>foreign</title>${reportScript()}
+      },
+      [`${ORIGIN}/seen`]: recordSeen,
+      [`${ORIGIN}/wrote`]: '',
+      'https://other.test/nested': (request, response) => {
+        response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+        response.end(`<!doctype html><title>foreign</title>${reportScript()}
       <script>localStorage.setItem('foreign', 'f1');</script>`);
-  });
-  backOffice.page('https://other.test/seen', recordSeen);
-});
-
-after(async () => backOffice?.close());
+      },
+      'https://other.test/seen': recordSeen,
+    },
+  },
+  (parts) => ({ backOffice } = parts),
+);
 
 const seenFrom = (origin, from = 0) => seen.slice(from).find((s) => s.origin === origin && s.run === run);
 const readStore = () => {

@@ -1,21 +1,20 @@
 // Desktop notifications on the real host: from a back-office message to a
 // notification on the session bus, and from its click back to the window.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { WebDriverSession } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
 import { startNotificationServer } from './support/notificationServer.mjs';
-import { findWindow, netWmState } from './support/x11.mjs';
+import { useFixture } from './support/fixtures.mjs';
+import { netWmState } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
-let backOffice;
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', '<!doctype html><meta charset="utf-8"><title>后台</title>');
-  backOffice.page('https://admin.helmark.test/tickets', '<!doctype html><meta charset="utf-8"><title>工单</title>');
+useFixture({
+  pages: {
+    'https://admin.helmark.test/': '<!doctype html><meta charset="utf-8"><title>后台</title>',
+    'https://admin.helmark.test/tickets': '<!doctype html><meta charset="utf-8"><title>工单</title>',
+  },
 });
-after(async () => backOffice?.close());
 
 const label = (session) => session.execute('return document.querySelector("button.native")?.textContent');
 const frameSrc = (session) => session.execute('return document.querySelector("iframe.admin-frame").src');
@@ -37,15 +36,7 @@ describe('with a notification server', () => {
   let server;
   let session;
   let windowId;
-  before(async () => {
-    server = await startNotificationServer();
-    session = await WebDriverSession.start();
-    windowId = await findWindow(undefined, session.hostPid());
-  });
-  after(async () => {
-    await session?.close();
-    await server?.stop();
-  });
+  useFixture({ notifications: true, host: true }, (parts) => ({ server, session, windowId } = parts));
 
   test('the permission reads enabled and the test button shows a notification', async () => {
     await waitFor('the enabled label', async () => (await label(session)) === '通知已开');

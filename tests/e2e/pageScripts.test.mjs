@@ -1,9 +1,9 @@
 // The host's page scripts in the shell page: the notification shim, link
 // interception, resizing the frameless window, and the zoom shortcuts.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startHostWithFakeBrowser } from './support/fixtures.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -13,14 +13,13 @@ let session;
 let browser;
 let windowId;
 
-let fixture;
-
-before(async () => {
-  fixture = await startHostWithFakeBrowser();
-  ({ session, browser, windowId } = fixture);
-});
-
-after(async () => fixture?.close());
+useFixture(
+  {
+    pages: { 'https://admin.helmark.test/': '<!doctype html><title>back office</title>' },
+    host: { fakeBrowser: true },
+  },
+  (parts) => ({ session, browser, windowId } = parts),
+);
 
 test('the notification shim: settled permission, read-only, requestPermission', async () => {
   // No notification server runs on this bus: the shim settles to denied.

@@ -1,28 +1,30 @@
 // The persistent profile and recovery from a crashed web process.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { WebDriverSession, freshProfile, launchHost, certificateArgs } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 import { webProcesses } from './support/processes.mjs';
 
 let backOffice;
 
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', (request, response) => {
-    const headers = { 'content-type': 'text/html; charset=utf-8' };
-    if (!(request.headers.cookie || '').includes('server_session=')) {
-      headers['set-cookie'] = 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None';
-    }
-    response.writeHead(200, headers);
-    response.end(`<!doctype html><title>back office</title><script>
+useFixture(
+  {
+    pages: {
+      'https://admin.helmark.test/': (request, response) => {
+        const headers = { 'content-type': 'text/html; charset=utf-8' };
+        if (!(request.headers.cookie || '').includes('server_session=')) {
+          headers['set-cookie'] = 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None';
+        }
+        response.writeHead(200, headers);
+        response.end(`<!doctype html><title>back office</title><script>
       document.cookie = 'script_pref=p1; Max-Age=86400; Path=/; Secure; SameSite=None';
     </script>`);
-  });
-});
-
-after(async () => backOffice?.close());
+      },
+    },
+  },
+  (parts) => ({ backOffice } = parts),
+);
 
 const frameRequests = () => backOffice.requests.filter((r) => r.host === 'admin.helmark.test' && r.path === '/');
 

@@ -1,6 +1,6 @@
 // A profile that cannot be used as it is: a corrupt cookie store, a profile
 // directory that cannot be written, a full disk.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import {
@@ -23,23 +23,26 @@ import {
   HOST_BINARY,
   WebDriverSession,
 } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const IDENTIFIER = 'com.veltrix.helmark.desktop';
 
 let backOffice;
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', (request, response) => {
-    response.writeHead(200, {
-      'content-type': 'text/html; charset=utf-8',
-      'set-cookie': 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None',
-    });
-    response.end('<!doctype html><title>back office</title>');
-  });
-});
-after(async () => backOffice?.close());
+useFixture(
+  {
+    pages: {
+      'https://admin.helmark.test/': (request, response) => {
+        response.writeHead(200, {
+          'content-type': 'text/html; charset=utf-8',
+          'set-cookie': 'server_session=s1; Max-Age=86400; Path=/; Secure; HttpOnly; SameSite=None',
+        });
+        response.end('<!doctype html><title>back office</title>');
+      },
+    },
+  },
+  (parts) => ({ backOffice } = parts),
+);
 
 const frameLoads = () => backOffice.requests.filter((r) => r.host === 'admin.helmark.test' && r.path === '/');
 

@@ -4,11 +4,11 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { WebDriverSession, freshProfile } from './support/host.mjs';
+import { freshProfile } from './support/host.mjs';
 import { startDemoBackOffice } from '../../demo/server.mjs';
 import { startNotificationServer } from './support/notificationServer.mjs';
-import { installFakeBrowser } from './support/fakeBrowser.mjs';
-import { findWindow, netWmState, screenPoint } from './support/x11.mjs';
+import { startHost, useFixture } from './support/fixtures.mjs';
+import { netWmState, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const HOME = 'https://admin.helmark.test/';
@@ -73,21 +73,13 @@ async function clickOnScreen(session, windowId, selector) {
   execFileSync('xdotool', ['mousemove', String(point.x), String(point.y), 'click', '1']);
 }
 
-async function startSession(profile = freshProfile()) {
-  const browser = installFakeBrowser(profile);
-  const session = await WebDriverSession.start({ profile, env: browser.env });
-  const windowId = await findWindow(undefined, session.hostPid());
-  return { session, browser, windowId, profile };
-}
+const startSession = (profile = freshProfile()) => startHost({ profile, fakeBrowser: true });
 
 describe('a working session', () => {
   let session;
   let browser;
   let windowId;
-  before(async () => {
-    ({ session, browser, windowId } = await startSession());
-  });
-  after(async () => session?.close());
+  useFixture({ host: { fakeBrowser: true } }, (parts) => ({ session, browser, windowId } = parts));
 
   test('start: the loading panel gives way to the back office, whose status arrives', async () => {
     await waitFor('the back office in the frame', async () => (await frameSrc(session)) === HOME);

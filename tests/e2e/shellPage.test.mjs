@@ -1,37 +1,34 @@
 // The shell page inside the real host: served from the private origin under
 // its content-security policy, and never navigated away from.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
-import { HOST_BINARY, WebDriverSession } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { HOST_BINARY } from './support/host.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 let backOffice;
 let session;
 
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', '<!doctype html><title>back office</title><p id="ready">ready</p>');
-  for (const address of [
-    'https://admin.helmark.test*',
-    'https://www.helmark.test*',
-    'https://helmark.test*',
-    'https://other.test*',
-    'http://admin.helmark.test*',
-  ]) {
-    backOffice.page(address, '<!doctype html><title>framed</title>');
-  }
-  session = await WebDriverSession.start();
-  await waitFor('the shell page', () => session.execute('return document.readyState === "complete" && location.href'));
-});
-
-after(async () => {
-  await session?.close();
-  await backOffice?.close();
-});
+const FRAMED = '<!doctype html><title>framed</title>';
+useFixture(
+  {
+    pages: {
+      'https://admin.helmark.test/': '<!doctype html><title>back office</title><p id="ready">ready</p>',
+      'https://admin.helmark.test*': FRAMED,
+      'https://www.helmark.test*': FRAMED,
+      'https://helmark.test*': FRAMED,
+      'https://other.test*': FRAMED,
+      'http://admin.helmark.test*': FRAMED,
+    },
+    host: true,
+    ready: ({ session }) =>
+      waitFor('the shell page', () => session.execute('return document.readyState === "complete" && location.href')),
+  },
+  (parts) => ({ backOffice, session } = parts),
+);
 
 test('the shell page comes from the private origin and frames the back office', async () => {
   const page = await session.execute(

@@ -1,5 +1,5 @@
 // Termination signals close the window in order, as the close button does.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   launchHost,
@@ -9,27 +9,26 @@ import {
   freshProfile,
   hostEnvironment,
 } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { findWindow } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 let backOffice;
 
-before(async () => {
-  backOffice = await startBackOffice();
-  // Sets a cookie from script, then tells the server; the report reaches the
-  // server only once the cookie has been handed to the cookie store.
-  backOffice.page(
-    'https://admin.helmark.test/',
-    `<!doctype html><title>back office</title><script>
+useFixture(
+  {
+    pages: {
+      // Sets a cookie from script, then tells the server; the report reaches the
+      // server only once the cookie has been handed to the cookie store.
+      'https://admin.helmark.test/': `<!doctype html><title>back office</title><script>
     document.cookie = 'kept_cookie=c1; Max-Age=86400; Path=/; Secure; SameSite=None';
     fetch('/report');
   </script>`,
-  );
-  backOffice.page('https://admin.helmark.test/report', 'ok');
-});
-
-after(async () => backOffice?.close());
+      'https://admin.helmark.test/report': 'ok',
+    },
+  },
+  (parts) => ({ backOffice } = parts),
+);
 
 const reports = () => backOffice.requests.filter((r) => r.path === '/report');
 

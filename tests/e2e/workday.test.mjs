@@ -2,13 +2,13 @@
 // reach it and nothing zooms, the context menu offers editing and spelling but no
 // navigation, voice calls ask the agent, quick clicks on drag regions log
 // nothing, and the window on a scaled screen.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { WebDriverSession, certificateArgs, freshProfile, launchHost } from './support/host.mjs';
-import { startBackOffice } from './support/backOffice.mjs';
+import { useFixture } from './support/fixtures.mjs';
 import { findWindow, geometry, screenPoint } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -24,11 +24,7 @@ const BACK_OFFICE = `<!doctype html><meta charset="utf-8"><title>后台</title>
 </script>`;
 
 let backOffice;
-before(async () => {
-  backOffice = await startBackOffice();
-  backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
-});
-after(async () => backOffice?.close());
+useFixture({ pages: { 'https://admin.helmark.test/': BACK_OFFICE } }, (parts) => ({ backOffice } = parts));
 
 describe('in one window', () => {
   let session;
@@ -36,21 +32,21 @@ describe('in one window', () => {
   const menuLog = path.join(freshProfile(), 'context-menus.log');
   const menus = () => (existsSync(menuLog) ? readFileSync(menuLog, 'utf8').split('\n').filter(Boolean) : []);
 
-  before(async () => {
-    session = await WebDriverSession.start({
-      args: [...certificateArgs(), '--mock-capture-devices', `--context-menu-log=${menuLog}`],
-    });
-    windowId = await findWindow(undefined, session.hostPid());
-    await waitFor('the back office', async () => {
-      await session.switchToFrame(0);
-      try {
-        return await session.execute('return document.readyState === "complete" && !!window.seen');
-      } finally {
-        await session.switchToFrame(null);
-      }
-    });
-  });
-  after(async () => session?.close());
+  useFixture(
+    {
+      host: { args: [...certificateArgs(), '--mock-capture-devices', `--context-menu-log=${menuLog}`] },
+      ready: ({ session }) =>
+        waitFor('the back office', async () => {
+          await session.switchToFrame(0);
+          try {
+            return await session.execute('return document.readyState === "complete" && !!window.seen');
+          } finally {
+            await session.switchToFrame(null);
+          }
+        }),
+    },
+    (parts) => ({ session, windowId } = parts),
+  );
 
   async function inFrame(script, ...args) {
     await session.switchToFrame(0);
