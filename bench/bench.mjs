@@ -4,7 +4,7 @@
 // which builds what it needs and provides the display, window manager,
 // session bus and notification server.
 import { spawn, execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startBenchBackOffice } from './backOffice.mjs';
@@ -24,7 +24,6 @@ const URL_ = `https://${HOST}:${PORT}/`;
 const CERT = env('BENCH_CERT');
 const KEY = env('BENCH_KEY');
 const NOTIFY_LOG = process.env.BENCH_NOTIFY_LOG;
-const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function spkiHash(certFile) {
@@ -108,19 +107,25 @@ function readFileSyncSafe(file) {
   }
 }
 
-// CPU milliseconds and context switches per process.
+// CPU milliseconds and context switches per process, summed over its
+// threads from the scheduler's own accounting: the tick-based counters in
+// /proc/PID/stat move in 10 ms steps, too coarse for an idle process, and
+// the switch counts in /proc/PID/status are the main thread's alone.
 function cpu(pids) {
   const out = new Map();
   for (const pid of pids) {
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const ms = ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS;
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      const switches =
-        readField(`/proc/${pid}/status`, /^voluntary_ctxt_switches:\s+(\d+)/m) +
-        readField(`/proc/${pid}/status`, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
-      const name = /^Name:\s+(.*)$/m.exec(status)?.[1] ?? String(pid);
+      const name = /^Name:\s+(.*)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? String(pid);
+      let ms = 0;
+      let switches = 0;
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const [runNs] = readFileSyncSafe(`/proc/${pid}/task/${task}/schedstat`).split(' ');
+        ms += Number(runNs || 0) / 1e6;
+        const status = `/proc/${pid}/task/${task}/status`;
+        switches +=
+          readField(status, /^voluntary_ctxt_switches:\s+(\d+)/m) +
+          readField(status, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
+      }
       out.set(pid, { ms, switches, name });
     } catch {
       /* gone */

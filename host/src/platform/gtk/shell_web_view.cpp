@@ -12,6 +12,7 @@
 #include "platform/gtk/back_office_guards.hpp"
 #include "platform/gtk/browsing_features.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/memory_release.hpp"
 #include "platform/gtk/private_scheme.hpp"
 #include "platform/gtk/rendering_mode.hpp"
 #include "platform/gtk/web_process_sandbox.hpp"
@@ -120,7 +121,7 @@ Result<ShellWebView> createShellWebView(const ApplicationContext& context, const
   GObjectPtr<WebKitWebsiteDataManager> dataManager(
       createPersistentDataManager(context.configuration.identifier, profileProblem));
   // The view holds the context from here on; it is never released before the process ends.
-  WebKitWebContext* webContext = webkit_web_context_new_with_website_data_manager(dataManager.get());
+  WebKitWebContext* webContext = createMemoryReleasingWebContext(dataManager.get());
   if (!webContext) return Failure("cannot create the web context");
   useWebProcessSandbox(webContext);
   registerPrivateScheme(webContext, context);
