@@ -31,6 +31,9 @@ scripts/check-package.sh "$HELMARK_PACKAGE"
 echo "== host: fuzz targets, a short run each"
 scripts/fuzz.sh 10
 
+echo "== bench: one short round, nothing timed"
+BENCH_SMOKE=1 BENCH_HOST_BINARY="$root/build/test/helmark-desktop-demo" bench/run.sh
+
 echo "== host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
