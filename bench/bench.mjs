@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startBenchBackOffice } from './backOffice.mjs';
+import { startNotificationServer } from '../tests/e2e/support/notificationServer.mjs';
 
 const env = (name) => {
   const value = process.env[name];
@@ -23,7 +24,6 @@ const HOST = 'admin.helmark.localhost';
 const URL_ = `https://${HOST}:${PORT}/`;
 const CERT = env('BENCH_CERT');
 const KEY = env('BENCH_KEY');
-const NOTIFY_LOG = process.env.BENCH_NOTIFY_LOG;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function spkiHash(certFile) {
@@ -175,6 +175,7 @@ async function keyLatency(backOffice, windowId, key) {
 }
 
 let burstRounds = 0;
+let notificationServer;
 
 async function runOnce(name, backOffice, { measure }) {
   const profile = mkdtempSync(path.join(tmpdir(), `bench-${name}-`));
@@ -222,7 +223,7 @@ async function runOnce(name, backOffice, { measure }) {
         backOffice.burst(50, `k${round}`);
         await sleep(50);
         result.keyBurstMs = await keyLatency(backOffice, windowId, 'f');
-        if (NOTIFY_LOG && process.env.BENCH_BURSTS !== '0') {
+        if (process.env.BENCH_BURSTS !== '0') {
           result.burst50 = await notificationBurst(backOffice, 50, `a${round}`, () => stderr, { clickEvery: 1 });
           result.burst1000 = await notificationBurst(backOffice, 1000, `b${round}`, () => stderr, { clickEvery: 50 });
         }
@@ -245,12 +246,6 @@ async function runOnce(name, backOffice, { measure }) {
   return result;
 }
 
-function notifyLines() {
-  return readFileSync(NOTIFY_LOG, 'utf8')
-    .split('\n')
-    .filter((line) => / Notify /.test(line));
-}
-
 const count = (text, pattern) => (text.match(pattern) ?? []).length;
 
 // A burst of `size` notification messages from the back office: the time to
@@ -263,7 +258,8 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
   const started = performance.now();
   backOffice.burst(size, tag);
   const ours = () =>
-    notifyLines()
+    notificationServer
+      .notifyCalls()
       .map((line, index) => ({ line, serverId: index + 1 }))
       .filter((n) => n.line.includes(`"${tag} `));
   let seen = 0;
@@ -299,24 +295,7 @@ async function notificationBurst(backOffice, size, tag, stderr, { clickEvery }) 
         () => true,
         () => false,
       );
-    execFileSync(
-      'gdbus',
-      [
-        'call',
-        '--session',
-        '--dest',
-        'org.freedesktop.Notifications',
-        '--object-path',
-        '/org/freedesktop/Notifications',
-        '--method',
-        'org.freedesktop.DBus.Mock.EmitSignal',
-        'org.freedesktop.Notifications',
-        'ActionInvoked',
-        'us',
-        `[<uint32 ${serverId}>, <'default'>]`,
-      ],
-      { stdio: 'ignore' },
-    );
+    notificationServer.invokeAction(serverId);
     result.clicked += 1;
     if (await opened) result.clicksDelivered += 1;
     await streamOpen;
@@ -341,6 +320,7 @@ const ratio = (a, b) => (a && b && b.median > 0 ? (a.median / b.median).toFixed(
 async function main() {
   const names = (process.env.BENCH_CONTENDERS || 'ours,chromium,floor').split(',');
   const backOffice = await startBenchBackOffice({ cert: CERT, key: KEY, port: PORT });
+  notificationServer = await startNotificationServer();
   console.log(
     `bench: ${ROUNDS} rounds, page script ${(backOffice.scriptBytes / 1024).toFixed(0)} KB, idle window ${IDLE_SECONDS} s`,
   );
@@ -358,6 +338,7 @@ async function main() {
     }
   } finally {
     await backOffice.close();
+    await notificationServer.stop();
   }
   const metrics = [
     ['start to back office loaded, warm profile', (r) => r.startMs, 'ms'],

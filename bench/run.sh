@@ -22,27 +22,16 @@ mkdir -p build/bench
 # shellcheck disable=SC2046
 cc -O2 -o build/bench/floor bench/floor.c $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 
-work=$(mktemp -d /tmp/helmark-bench.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/private-desktop.sh
+open_work_directory helmark-bench
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=helmark.localhost" \
   -addext "subjectAltName=DNS:admin.helmark.localhost" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
-source scripts/private-desktop.sh
 start_private_desktop
-export BENCH_CERT="$work/cert.pem" BENCH_KEY="$work/key.pem" BENCH_NOTIFY_LOG="$work/notify.log"
+export BENCH_CERT="$work/cert.pem" BENCH_KEY="$work/key.pem"
 export BENCH_HOST_BINARY BENCH_FLOOR_BINARY="$root/build/bench/floor"
 if [ -n "${BENCH_SMOKE:-}" ]; then
   export BENCH_ROUNDS=1 BENCH_IDLE_SECONDS=2 BENCH_SETTLE_SECONDS=1 BENCH_LONG_IDLE_SECONDS=3
 fi
-dbus-run-session -- sh -c '
-  /usr/bin/python3 -m dbusmock --template notification_daemon -p "{\"capabilities\": \"body actions\"}" -l "$BENCH_NOTIFY_LOG" >/dev/null 2>&1 &
-  for _ in $(seq 100); do gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
-    --method org.freedesktop.Notifications.GetServerInformation >/dev/null 2>&1 && break; sleep 0.1; done
-  exec node bench/bench.mjs'
+dbus-run-session -- node bench/bench.mjs

@@ -8,14 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 : "${HELMARK_HOST_BINARY:?set HELMARK_HOST_BINARY to the test flavour of the host}"
 
-work=$(mktemp -d /tmp/helmark-e2e.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/private-desktop.sh
+open_work_directory helmark-e2e
 
 # Test certificate for the test company's hosts and one foreign host.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=helmark.test" \
@@ -27,7 +21,6 @@ cat >"$work/hosts" <<HOSTS
 127.0.0.2 other.test evil.other.test
 HOSTS
 
-source scripts/private-desktop.sh
 start_private_desktop
 export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMARK_E2E_WORK="$work"
 export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
