@@ -58,6 +58,13 @@ const contenders = {
     profile,
   }),
   floor: (profile) => ({ command: env('BENCH_FLOOR_BINARY'), args: [URL_, CERT, HOST], title: '^floor$', profile }),
+  // The floor drawing as the host does where there is no GPU: without compositing.
+  floorNoCompositing: (profile) => ({
+    command: env('BENCH_FLOOR_BINARY'),
+    args: ['--no-compositing', URL_, CERT, HOST],
+    title: '^floor$',
+    profile,
+  }),
 };
 
 function processTable() {
@@ -318,7 +325,7 @@ const format = (s, unit) => (s ? `${s.median.toFixed(0)} ${unit} (${s.min.toFixe
 const ratio = (a, b) => (a && b && b.median > 0 ? (a.median / b.median).toFixed(2) : '');
 
 async function main() {
-  const names = (process.env.BENCH_CONTENDERS || 'ours,chromium,floor').split(',');
+  const names = (process.env.BENCH_CONTENDERS || 'ours,chromium,floor,floorNoCompositing').split(',');
   const backOffice = await startBenchBackOffice({ cert: CERT, key: KEY, port: PORT });
   notificationServer = await startNotificationServer();
   console.log(
@@ -357,6 +364,7 @@ async function main() {
     ...names,
     ...(names.includes('chromium') ? ['ours/Chromium'] : []),
     ...(names.includes('floor') ? ['ours/floor'] : []),
+    ...(names.includes('floorNoCompositing') ? ['ours/floorNoCompositing'] : []),
   ];
   console.log(`\n| ${header.join(' | ')} |\n|${header.map(() => '---').join('|')}|`);
   for (const [label, pick, unit] of metrics) {
@@ -364,6 +372,7 @@ async function main() {
     const cells = [label, ...names.map((n) => format(s[n], unit))];
     if (names.includes('chromium')) cells.push(ratio(s.ours, s.chromium));
     if (names.includes('floor')) cells.push(ratio(s.ours, s.floor));
+    if (names.includes('floorNoCompositing')) cells.push(ratio(s.ours, s.floorNoCompositing));
     console.log(`| ${cells.join(' | ')} |`);
   }
   for (const size of [50, 1000]) {

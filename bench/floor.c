@@ -1,7 +1,7 @@
 /* The engine's floor: the smallest WebKitGTK program that shows the same
  * back office the same way as the host does (a local page with one rounded
  * frame), for comparison in the bench.
- *   floor BACK_OFFICE_URL CERTIFICATE_PEM HOST...
+ *   floor [--no-compositing] BACK_OFFICE_URL CERTIFICATE_PEM HOST...
  */
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -25,8 +25,14 @@ static void on_destroy(GtkWidget* widget, gpointer data) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
+  gboolean compositing = TRUE;
+  if (argc > 1 && g_str_equal(argv[1], "--no-compositing")) {
+    compositing = FALSE;
+    ++argv;
+    --argc;
+  }
   if (argc < 3) {
-    g_printerr("usage: floor BACK_OFFICE_URL CERTIFICATE_PEM HOST...\n");
+    g_printerr("usage: floor [--no-compositing] BACK_OFFICE_URL CERTIFICATE_PEM HOST...\n");
     return 2;
   }
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -45,6 +51,10 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "floor");
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  if (!compositing) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), NULL);
 
