@@ -1,5 +1,7 @@
 #include "platform/gtk/command_bridge.hpp"
 
+#include <memory>
+
 #include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/private_scheme.hpp"
@@ -13,14 +15,37 @@ constexpr const char* kHandlerName = "helmarkHost";
 void addTopFrameScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
   if (source.empty()) return;
   const std::string text(source);
-  WebKitUserScript* script =
+  g_autoptr(WebKitUserScript) script =
       world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
             : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
 }
+
+// A page's command waiting for its answer, which it gets once. One that is let
+// go unanswered gets an error then, so no promise in the page stays pending.
+class PendingAnswer {
+ public:
+  PendingAnswer(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(retainObject(context)) {}
+  PendingAnswer(const PendingAnswer&) = delete;
+  PendingAnswer& operator=(const PendingAnswer&) = delete;
+  ~PendingAnswer() { answer(Failure(kNotAnswered)); }
+
+  void answer(const CommandResult& result) {
+    if (!reply_) return;
+    g_autoptr(JSCValue) value = jsc_value_new_string(context_.get(), bridgeAnswerText(result).c_str());
+    webkit_script_message_reply_return_value(reply_.get(), value);
+    reply_.reset();
+  }
+
+ private:
+  static constexpr char kNotAnswered[] = "command not answered";
+
+  ScriptMessageReplyPtr reply_;
+  GObjectPtr<JSCContext> context_;
+};
 
 }  // namespace
 
@@ -35,7 +60,8 @@ CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, co
   for (const auto& service : builder.services()) addTopFrameScript(content, service.pageScript, nullptr);
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
-  connectSignal<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+  // The content manager lives as long as the view, which outlives the bridge.
+  messages_ = SignalConnection::connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
       content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
       [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) -> gboolean {
         // Only the shell page, the top document on the private origin, counts as local content.
@@ -45,15 +71,8 @@ CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, co
           g_autofree char* chars = jsc_value_to_string(message);
           text = chars;
         }
-        // Both stay alive until the command has answered.
-        webkit_script_message_reply_ref(reply);
-        auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-        router_.dispatch(origin, text, [reply, context](CommandResult result) {
-          g_autoptr(JSCValue) value = jsc_value_new_string(context, bridgeAnswerText(result).c_str());
-          webkit_script_message_reply_return_value(reply, value);
-          webkit_script_message_reply_unref(reply);
-          g_object_unref(context);
-        });
+        auto pending = std::make_shared<PendingAnswer>(reply, jsc_value_get_context(message));
+        router_.dispatch(origin, text, [pending](CommandResult result) { pending->answer(result); });
         return TRUE;
       });
 }

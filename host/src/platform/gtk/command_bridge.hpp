@@ -6,6 +6,7 @@
 
 #include "core/command_router.hpp"
 #include "core/host_builder.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
 
@@ -29,6 +30,7 @@ class CommandBridge {
  private:
   WebKitWebView* view_;
   const CommandRouter& router_;
+  SignalConnection messages_;
 };
 
 }  // namespace helmark::gtk

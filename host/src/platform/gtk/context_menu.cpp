@@ -53,7 +53,7 @@ bool isSeparator(WebKitContextMenuItem* item) { return webkit_context_menu_item_
 
 // Filters one menu level (submenus too).
 void filterMenu(WebKitContextMenu* menu) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  g_autoptr(GList) items = g_list_copy(webkit_context_menu_get_items(menu));
   for (GList* node = items; node; node = node->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
     if (isSeparator(item)) continue;
@@ -63,12 +63,11 @@ void filterMenu(WebKitContextMenu* menu) {
       filterMenu(submenu);
     }
   }
-  g_list_free(items);
 
   // No separator at either end or next to another one.
   bool previousWasSeparator = true;
-  items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* node = items; node; node = node->next) {
+  g_autoptr(GList) remaining = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* node = remaining; node; node = node->next) {
     auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
     const bool separator = isSeparator(item);
     if (separator && (previousWasSeparator || !node->next))
@@ -76,7 +75,6 @@ void filterMenu(WebKitContextMenu* menu) {
     else
       previousWasSeparator = separator;
   }
-  g_list_free(items);
   GList* last = g_list_last(webkit_context_menu_get_items(menu));
   if (last && isSeparator(WEBKIT_CONTEXT_MENU_ITEM(last->data))) {
     webkit_context_menu_remove(menu, WEBKIT_CONTEXT_MENU_ITEM(last->data));

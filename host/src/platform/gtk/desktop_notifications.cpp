@@ -245,14 +245,11 @@ struct DesktopNotifications::State {
     // goes away. Here that only means no notifications until a bus is back:
     // the closed connection is let go, and the next use connects anew.
     g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
-    closedHandler = SignalConnection(
-        connection.get(), connectSignal<void(GDBusConnection*, gboolean, GError*)>(
-                              connection.get(), "closed", [this](GDBusConnection*, gboolean, GError*) {
-                                g_printerr(
-                                    "session bus connection closed; notifications unavailable until a bus answers "
-                                    "again\n");
-                                dropConnection();
-                              }));
+    closedHandler = SignalConnection::connect<void(GDBusConnection*, gboolean, GError*)>(
+        connection.get(), "closed", [this](GDBusConnection*, gboolean, GError*) {
+          g_printerr("session bus connection closed; notifications unavailable until a bus answers again\n");
+          dropConnection();
+        });
     for (const char* signal : {"ActionInvoked", "NotificationClosed"}) {
       const guint id =
           g_dbus_connection_signal_subscribe(connection.get(), kBusName, kInterface, signal, kObjectPath, nullptr,

@@ -146,7 +146,7 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested) {
   GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
   transfer->prompt =
       std::make_unique<DownloadPrompt>(parent, transfer->name, transfer->site, [download](bool accepted) {
-        GObjectPtr<WebKitDownload> keep(WEBKIT_DOWNLOAD(g_object_ref(download)));
+        const GObjectPtr<WebKitDownload> keep = retainObject(download);
         Transfer* transfer = transferOf(download);
         auto state = transfer ? transfer->owner.lock() : nullptr;
         if (!state) return;

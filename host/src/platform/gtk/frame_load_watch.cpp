@@ -66,9 +66,8 @@ struct FrameLoadWatch::Watched {
 };
 
 FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report)
-    : view_(view), companyDomain_(std::move(companyDomain)), report_(std::move(report)) {
-  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  decideHandler_ = connectSignal<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+    : companyDomain_(std::move(companyDomain)), report_(std::move(report)) {
+  decisions_ = SignalConnection::connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy",
       [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -80,17 +79,10 @@ FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, R
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
         return FALSE;  // the decision itself is left to the others
       });
-  resourceHandler_ = connectSignal<void(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*)>(
+  resourceLoads_ = SignalConnection::connect<void(WebKitWebView*, WebKitWebResource*, WebKitURIRequest*)>(
       view, "resource-load-started", [this](WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request) {
         resourceStarted(resource, request);
       });
-}
-
-FrameLoadWatch::~FrameLoadWatch() {
-  if (!view_) return;  // the view went first, and its handlers with it
-  g_signal_handler_disconnect(view_, decideHandler_);
-  g_signal_handler_disconnect(view_, resourceHandler_);
-  g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
 void FrameLoadWatch::navigationDecided(WebKitNavigationAction* action) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gtk/gobject_ptr.hpp"
+
 namespace helmark::gtk {
 
 // Why a framed document could not be loaded, as the shell page shows it.
@@ -31,7 +33,6 @@ class FrameLoadWatch {
   using Report = std::function<void(const std::string& address, FrameLoadFailure failure, const std::string& detail)>;
 
   FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report);
-  ~FrameLoadWatch();
   FrameLoadWatch(const FrameLoadWatch&) = delete;
   FrameLoadWatch& operator=(const FrameLoadWatch&) = delete;
 
@@ -50,7 +51,6 @@ class FrameLoadWatch {
   void resourceStarted(WebKitWebResource* resource, WebKitURIRequest* request);
   void responseDecided(WebKitResponsePolicyDecision* decision);
 
-  WebKitWebView* view_;
   std::string companyDomain_;
   Report report_;
   std::shared_ptr<std::string> backOfficeOrigin_ = std::make_shared<std::string>();
@@ -59,8 +59,9 @@ class FrameLoadWatch {
   // its resource.
   std::deque<std::weak_ptr<Watched>> loading_;
   std::shared_ptr<FrameLoadWatch*> self_ = std::make_shared<FrameLoadWatch*>(this);
-  gulong decideHandler_ = 0;
-  gulong resourceHandler_ = 0;
+  // The view outlives the watch.
+  SignalConnection decisions_;
+  SignalConnection resourceLoads_;
 };
 
 }  // namespace helmark::gtk

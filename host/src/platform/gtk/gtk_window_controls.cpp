@@ -5,7 +5,7 @@
 namespace helmark::gtk {
 
 GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) : window_(window) {
-  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(
+  presses_ = SignalConnection::connect<gboolean(GtkWidget*, GdkEventButton*)>(
       pressSource, "button-press-event", [this](GtkWidget*, GdkEventButton* event) -> gboolean {
         if (event->button == GDK_BUTTON_PRIMARY) {
           lastPress_ = {
@@ -13,14 +13,14 @@ GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) 
         }
         return FALSE;  // the page still gets the press
       });
-  connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(pressSource, "button-release-event",
-                                                       [this](GtkWidget*, GdkEventButton* event) -> gboolean {
-                                                         if (event->button == GDK_BUTTON_PRIMARY && lastPress_.valid) {
-                                                           lastPress_.valid = false;
-                                                           lastPress_.releasedAt = g_get_monotonic_time();
-                                                         }
-                                                         return FALSE;
-                                                       });
+  releases_ = SignalConnection::connect<gboolean(GtkWidget*, GdkEventButton*)>(
+      pressSource, "button-release-event", [this](GtkWidget*, GdkEventButton* event) -> gboolean {
+        if (event->button == GDK_BUTTON_PRIMARY && lastPress_.valid) {
+          lastPress_.valid = false;
+          lastPress_.releasedAt = g_get_monotonic_time();
+        }
+        return FALSE;
+      });
 }
 
 CommandResult GtkWindowControls::minimize() {
@@ -37,13 +37,15 @@ CommandResult GtkWindowControls::toggleMaximize() {
 }
 
 CommandResult GtkWindowControls::close() {
-  // Destroyed once the answer is on its way: closing the only window ends the process.
-  g_idle_add(
+  // Destroyed once the answer is on its way: closing the only window ends the
+  // process. The source holds the window until then.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
       +[](gpointer window) -> gboolean {
         gtk_widget_destroy(GTK_WIDGET(window));
         return G_SOURCE_REMOVE;
       },
-      window_);
+      g_object_ref(window_), g_object_unref);
   return CommandResult(nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "core/command_router.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
 
@@ -31,6 +32,9 @@ class GtkWindowControls : public WindowControls {
     gint rootX = 0, rootY = 0;
     guint32 time = 0;
   } lastPress_;
+  // On the web view, which outlives these controls.
+  SignalConnection presses_;
+  SignalConnection releases_;
 };
 
 }  // namespace helmark::gtk

@@ -63,7 +63,7 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   addCommandGroups(*context.capability);
   refuseNewWindows(view, *context.capability);
   // Channels belong to one document of the shell page.
-  connectSignal<void(WebKitWebView*, WebKitLoadEvent)>(
+  shellLoads_ = SignalConnection::connect<void(WebKitWebView*, WebKitLoadEvent)>(
       view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
         if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
         notifications_->resetChannels();
@@ -85,7 +85,7 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   GNetworkMonitor* monitor = g_network_monitor_get_default();
   networkAvailable_ = g_network_monitor_get_network_available(monitor);
   hold(kNetworkEvent, {{"online", networkAvailable_}});
-  networkHandler_ = connectSignal<void(GNetworkMonitor*, gboolean)>(
+  networkChanges_ = SignalConnection::connect<void(GNetworkMonitor*, gboolean)>(
       monitor, "network-changed", [this](GNetworkMonitor*, gboolean available) {
         if (static_cast<bool>(available) == networkAvailable_) return;
         networkAvailable_ = available;
@@ -106,10 +106,6 @@ void HostServices::addCommandGroups(const ShellCapability& capability) {
       {"event", events_.commandHandler(sendToChannel)},
   };
   for (auto& [group, handler] : groups) router_.addGroup(group, std::move(handler));
-}
-
-HostServices::~HostServices() {
-  if (networkHandler_) g_signal_handler_disconnect(g_network_monitor_get_default(), networkHandler_);
 }
 
 void HostServices::hold(const std::string& event, nlohmann::json payload) {

@@ -11,6 +11,7 @@
 #include "platform/gtk/command_bridge.hpp"
 #include "platform/gtk/desktop_notifications.hpp"
 #include "platform/gtk/frame_load_watch.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_window_controls.hpp"
 
 namespace helmark::gtk {
@@ -21,7 +22,6 @@ namespace helmark::gtk {
 class HostServices {
  public:
   HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window, WebKitWebView* view);
-  ~HostServices();
   HostServices(const HostServices&) = delete;
   HostServices& operator=(const HostServices&) = delete;
 
@@ -39,7 +39,10 @@ class HostServices {
   std::unique_ptr<CommandBridge> bridge_;
   std::unique_ptr<DesktopNotifications> notifications_;
   std::unique_ptr<FrameLoadWatch> frameLoads_;
-  gulong networkHandler_ = 0;  // on the process's network monitor
+  // Both objects outlive this: the view lives until the process ends, the
+  // network monitor is the process's own.
+  SignalConnection shellLoads_;
+  SignalConnection networkChanges_;
   bool networkAvailable_ = false;
 };
 

@@ -21,15 +21,15 @@ std::string stringLiteral(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-WebKitUserScript* frameScript(const std::string& source, const char* world, const std::vector<std::string>& allowed) {
+UserScriptPtr frameScript(const std::string& source, const char* world, const std::vector<std::string>& allowed) {
   std::vector<const char*> list;
   for (const auto& pattern : allowed) list.push_back(pattern.c_str());
   list.push_back(nullptr);
-  return world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, list.data(),
-                                                  nullptr)
-               : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, list.data(), nullptr);
+  return UserScriptPtr(
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, list.data(), nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, list.data(), nullptr));
 }
 
 // The host of a trusted origin, without scheme and port: patterns match any port.
@@ -52,7 +52,8 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
   addScripts();
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, kStorageWorld);
-  connectSignal<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+  // The view and its content manager outlive the keeper; the window may too.
+  reports_ = SignalConnection::connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
       content_, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
       [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) -> gboolean {
         if (jsc_value_is_string(message)) {
@@ -63,15 +64,15 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
         webkit_script_message_reply_return_value(reply, answer);
         return TRUE;
       });
-  connectSignal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+  webProcessEnds_ = SignalConnection::connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
       view, "web-process-terminated",
       [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
-  connectSignal<void(GtkWidget*)>(window, "destroy", [this, window](GtkWidget*) {
+  windowCloses_ = SignalConnection::connect<void(GtkWidget*)>(window, "destroy", [this, window](GtkWidget*) {
     closing_ = true;
     // The view stays, hidden, so its documents can still report; the window
     // object stays too, as the services keep pointing at it until the end.
-    g_object_ref(view_);
-    g_object_ref(window);
+    keptView_ = retainObject(view_);
+    keptWindow_ = retainObject(window);
     // The view is not in the window while the recovery panel holds its place.
     if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
       gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
@@ -89,16 +90,14 @@ void LocalStorageKeeper::addScripts() {
     const std::string source = "if (location.origin === " + stringLiteral(origin) +
                                ") globalThis.__helmarkRestore = JSON.parse(" +
                                stringLiteral(nlohmann::json(entries).dump()) + ");";
-    WebKitUserScript* script = frameScript(source, kStorageWorld, {"https://" + originHost(origin) + "/*"});
-    webkit_user_content_manager_add_script(content_, script);
-    restoreScripts_.emplace(origin, script);
+    UserScriptPtr script = frameScript(source, kStorageWorld, {"https://" + originHost(origin) + "/*"});
+    webkit_user_content_manager_add_script(content_, script.get());
+    restoreScripts_.emplace(origin, std::move(script));
   }
   const std::vector<std::string> trusted = {"https://" + companyDomain_ + "/*", "https://*." + companyDomain_ + "/*"};
   for (const auto& [source, world] : {std::pair{page_scripts::storage_world, kStorageWorld},
                                       std::pair{page_scripts::storage_notifier, static_cast<const char*>(nullptr)}}) {
-    WebKitUserScript* script = frameScript(std::string(source), world, trusted);
-    webkit_user_content_manager_add_script(content_, script);
-    webkit_user_script_unref(script);
+    webkit_user_content_manager_add_script(content_, frameScript(std::string(source), world, trusted).get());
   }
 }
 
@@ -127,8 +126,7 @@ void LocalStorageKeeper::received(const std::string& text) {
 void LocalStorageKeeper::endRestore(const std::string& origin) {
   const auto found = restoreScripts_.find(origin);
   if (found == restoreScripts_.end()) return;
-  webkit_user_content_manager_remove_script(content_, found->second);
-  webkit_user_script_unref(found->second);
+  webkit_user_content_manager_remove_script(content_, found->second.get());
   restoreScripts_.erase(found);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/application_context.hpp"
 #include "core/local_storage_file.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
 
@@ -62,10 +63,15 @@ class LocalStorageKeeper {
   StorageStoreFile file_;
   Unwritable unwritable_;
   StoredOrigins stored_;
-  bool unsaved_ = false;                                     // stored_ holds more than the file: the profile refused it
-  std::map<std::string, WebKitUserScript*> restoreScripts_;  // origin -> its data script
+  bool unsaved_ = false;                                 // stored_ holds more than the file: the profile refused it
+  std::map<std::string, UserScriptPtr> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
   bool closing_ = false;
+  GObjectPtr<WebKitWebView> keptView_;  // from the window's end on
+  GObjectPtr<GtkWindow> keptWindow_;
+  SignalConnection reports_;
+  SignalConnection webProcessEnds_;
+  SignalConnection windowCloses_;
 };
 
 }  // namespace helmark::gtk

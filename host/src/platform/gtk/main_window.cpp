@@ -31,11 +31,9 @@ ScreenArea workAreaForNewWindow() {
 }
 
 GObjectPtr<GdkPixbuf> pixbufOf(const IconImage& image) {
-  GBytes* pixels = g_bytes_new_static(image.rgba.data(), image.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(
+  g_autoptr(GBytes) pixels = g_bytes_new_static(image.rgba.data(), image.rgba.size());
+  return GObjectPtr<GdkPixbuf>(
       gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, image.size, image.size, image.size * 4));
-  g_bytes_unref(pixels);
-  return pixbuf;
 }
 
 // Every size goes to the window manager (_NET_WM_ICON), which picks the one
@@ -44,10 +42,9 @@ void setWindowIcon(GtkWindow* window, const WindowIcon& icon) {
   std::vector<GObjectPtr<GdkPixbuf>> images;
   images.push_back(pixbufOf({WindowIcon::kSize, icon.rgba}));
   for (const IconImage& image : icon.larger) images.push_back(pixbufOf(image));
-  GList* list = nullptr;
+  g_autoptr(GList) list = nullptr;
   for (const auto& image : images) list = g_list_append(list, image.get());
   gtk_window_set_icon_list(window, list);
-  g_list_free(list);
 }
 
 }  // namespace

@@ -36,18 +36,18 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "拒绝(_D)", GTK_RESPONSE_REJECT, "允许(_A)", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   state->prompting = true;
-  g_object_ref(request);
-  connectSignal<void(GtkDialog*, gint)>(dialog, "response", [state, request, key](GtkDialog* self, gint response) {
-    const bool allowed = response == GTK_RESPONSE_ACCEPT;
-    state->answers[key] = allowed;
-    state->prompting = false;
-    if (allowed)
-      webkit_permission_request_allow(request);
-    else
-      webkit_permission_request_deny(request);
-    g_object_unref(request);
-    gtk_widget_destroy(GTK_WIDGET(self));
-  });
+  // The dialog's handler holds the request until the dialog goes.
+  connectSignal<void(GtkDialog*, gint)>(dialog, "response",
+                                        [state, request = retainObject(request), key](GtkDialog* self, gint response) {
+                                          const bool allowed = response == GTK_RESPONSE_ACCEPT;
+                                          state->answers[key] = allowed;
+                                          state->prompting = false;
+                                          if (allowed)
+                                            webkit_permission_request_allow(request.get());
+                                          else
+                                            webkit_permission_request_deny(request.get());
+                                          gtk_widget_destroy(GTK_WIDGET(self));
+                                        });
   gtk_widget_show_all(dialog);
 }
 

@@ -62,11 +62,10 @@ void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContex
     webkit_web_context_set_automation_allowed(webContext, TRUE);
     connectSignal<void(WebKitWebContext*, WebKitAutomationSession*)>(
         webContext, "automation-started", [webView](WebKitWebContext*, WebKitAutomationSession* session) {
-          WebKitApplicationInfo* info = webkit_application_info_new();
+          g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
           webkit_application_info_set_name(info, "helmark-desktop-test");
           webkit_application_info_set_version(info, 1, 0, 0);
           webkit_automation_session_set_application_info(session, info);
-          webkit_application_info_unref(info);
           connectSignal<WebKitWebView*(WebKitAutomationSession*)>(
               session, "create-web-view", [webView](WebKitAutomationSession*) { return webView; });
         });

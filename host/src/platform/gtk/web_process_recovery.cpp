@@ -51,18 +51,12 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 
 void exitWhenEngineProcessCannotStart() { g_log_set_writer_func(writeLog, nullptr, nullptr); }
 
-WebProcessRecovery::WebProcessRecovery(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {
-  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  handler_ = connectSignal<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
-      view, "web-process-terminated",
-      [this](WebKitWebView*, WebKitWebProcessTerminationReason reason) { terminated(reason); });
-}
-
-WebProcessRecovery::~WebProcessRecovery() {
-  if (!view_) return;  // the view went first, and its handler with it
-  g_signal_handler_disconnect(view_, handler_);
-  g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-}
+WebProcessRecovery::WebProcessRecovery(GtkWindow* window, WebKitWebView* view)
+    : window_(window),
+      view_(view),
+      terminations_(SignalConnection::connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+          view, "web-process-terminated",
+          [this](WebKitWebView*, WebKitWebProcessTerminationReason reason) { terminated(reason); })) {}
 
 void WebProcessRecovery::terminated(WebKitWebProcessTerminationReason reason) {
   if (panel_) return;
@@ -78,7 +72,7 @@ void WebProcessRecovery::terminated(WebKitWebProcessTerminationReason reason) {
 
 void WebProcessRecovery::showStoppedPanel() {
   // The view leaves the window but lives on, to come back on "try again".
-  g_object_ref(view_);
+  detachedView_ = retainObject(view_);
   gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   panel_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 16);
@@ -109,7 +103,7 @@ void WebProcessRecovery::tryAgain() {
   g_printerr("reloading the shell page at the agent's request\n");
   gtk_widget_destroy(std::exchange(panel_, nullptr));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  g_object_unref(view_);
+  detachedView_.reset();
   gtk_widget_show(GTK_WIDGET(view_));
   budget_.reset();
   webkit_web_view_load_uri(view_, kShellPageUrl);

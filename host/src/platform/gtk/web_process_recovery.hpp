@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/restart_budget.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
 
@@ -18,7 +19,6 @@ class WebProcessRecovery {
   static constexpr std::chrono::seconds kWindow{60};
 
   WebProcessRecovery(GtkWindow* window, WebKitWebView* view);
-  ~WebProcessRecovery();
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
 
@@ -29,9 +29,12 @@ class WebProcessRecovery {
 
   GtkWindow* window_;
   WebKitWebView* view_;
-  GtkWidget* panel_ = nullptr;  // while shown, in place of the view
+  GtkWidget* panel_ = nullptr;              // while shown, in place of the view
+  GObjectPtr<WebKitWebView> detachedView_;  // while the panel is shown
   RestartBudget budget_{kReloads, kWindow};
-  gulong handler_ = 0;
+  // The view outlives the recovery (the window's end keeps it for the last
+  // storage reports).
+  SignalConnection terminations_;
 };
 
 // A child process of the engine that cannot be started at all (its program
