@@ -114,39 +114,42 @@ function readFileSyncSafe(file) {
   }
 }
 
-// CPU milliseconds and context switches per process, summed over its
-// threads from the scheduler's own accounting: the tick-based counters in
+// CPU milliseconds and context switches of every thread, with its process's
+// name, from the scheduler's own accounting: the tick-based counters in
 // /proc/PID/stat move in 10 ms steps, too coarse for an idle process, and
 // the switch counts in /proc/PID/status are the main thread's alone.
 function cpu(pids) {
   const out = new Map();
   for (const pid of pids) {
+    const name = /^Name:\s+(.*)$/m.exec(readFileSyncSafe(`/proc/${pid}/status`))?.[1] ?? String(pid);
+    let tasks = [];
     try {
-      const name = /^Name:\s+(.*)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? String(pid);
-      let ms = 0;
-      let switches = 0;
-      for (const task of readdirSync(`/proc/${pid}/task`)) {
-        const [runNs] = readFileSyncSafe(`/proc/${pid}/task/${task}/schedstat`).split(' ');
-        ms += Number(runNs || 0) / 1e6;
-        const status = `/proc/${pid}/task/${task}/status`;
-        switches +=
-          readField(status, /^voluntary_ctxt_switches:\s+(\d+)/m) +
-          readField(status, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
-      }
-      out.set(pid, { ms, switches, name });
+      tasks = readdirSync(`/proc/${pid}/task`);
     } catch {
       /* gone */
+    }
+    for (const task of tasks) {
+      const [runNs] = readFileSyncSafe(`/proc/${pid}/task/${task}/schedstat`).split(' ');
+      if (!runNs) continue;
+      const status = `/proc/${pid}/task/${task}/status`;
+      const switches =
+        readField(status, /^voluntary_ctxt_switches:\s+(\d+)/m) +
+        readField(status, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
+      out.set(`${pid}/${task}`, { ms: Number(runNs) / 1e6, switches, name });
     }
   }
   return out;
 }
 
+// What the threads alive at the end used since `before` (a thread that
+// started meanwhile, all of its time). A thread that ended meanwhile is left
+// out; summing per process instead would subtract its whole life.
 function cpuDelta(before, after) {
   let ms = 0;
   let switches = 0;
   const perProcess = {};
-  for (const [pid, now] of after) {
-    const then = before.get(pid) ?? { ms: 0, switches: 0 };
+  for (const [thread, now] of after) {
+    const then = before.get(thread) ?? { ms: 0, switches: 0 };
     ms += now.ms - then.ms;
     switches += now.switches - then.switches;
     perProcess[now.name] = (perProcess[now.name] ?? 0) + (now.ms - then.ms);
