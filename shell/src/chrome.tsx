@@ -99,11 +99,24 @@ export function createDragRegionHandlers(windowHandle: WindowHandle | null) {
   };
 }
 
+// The toolbar's buttons after the two status buttons, in their order.
+function toolButtons({ store, host }: Shell, baseUrl: string) {
+  return [
+    { title: '刷新客服后台', Icon: RefreshCw, onClick: () => store.reloadFrame() },
+    {
+      title: '在浏览器打开',
+      Icon: ExternalLink,
+      onClick: () => void openExternalUrl(host, store.getState().frameUrl || baseUrl),
+    },
+    { title: '公司官网', Icon: Earth, onClick: () => void openExternalUrl(host, COMPANY_SITE_URL) },
+  ];
+}
+
 const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' } as Record<string, string>;
 
 export function App({ shell }: { shell: Shell }) {
   const state = useShellState(shell.store);
-  const { store, host, windowHandle } = shell;
+  const { store, windowHandle } = shell;
   const drag = useMemo(() => createDragRegionHandlers(windowHandle), [windowHandle]);
   return (
     <main class={`app-shell app-shell-${state.shellTheme}`}>
@@ -127,25 +140,11 @@ export function App({ shell }: { shell: Shell }) {
         <nav class="toolbar" aria-label="窗口工具">
           <ServiceStatusMenu shell={shell} state={state} />
           <NotificationStatusButton shell={shell} state={state} />
-          <button type="button" class="tool-button" title="刷新客服后台" onClick={() => store.reloadFrame()}>
-            <RefreshCw size={16} />
-          </button>
-          <button
-            type="button"
-            class="tool-button"
-            title="在浏览器打开"
-            onClick={() => void openExternalUrl(host, store.getState().frameUrl || state.baseUrl)}
-          >
-            <ExternalLink size={16} />
-          </button>
-          <button
-            type="button"
-            class="tool-button"
-            title="公司官网"
-            onClick={() => void openExternalUrl(host, COMPANY_SITE_URL)}
-          >
-            <Earth size={16} />
-          </button>
+          {toolButtons(shell, state.baseUrl).map(({ title, Icon, onClick }) => (
+            <button type="button" class="tool-button" title={title} onClick={onClick}>
+              <Icon size={16} />
+            </button>
+          ))}
         </nav>
         <section class="window-controls" aria-label="窗口控制">
           {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className }) => (

@@ -207,6 +207,17 @@ const notificationMessage = (payload?: unknown) => ({ type: 'HELMARK_DESKTOP_NOT
 function fromBackOffice(data: unknown) {
   window.dispatchEvent(new MessageEvent('message', { data, origin: 'https://admin.helmark.com' }));
 }
+// A desktop shell over `host` with no window to bring forward.
+const desktopShellWithoutWindow = (host: FakeHost): Shell => ({
+  store: createShellStore({
+    baseUrl: 'https://admin.helmark.com/',
+    isOnline: true,
+    shellTheme: 'light',
+    desktopHost: true,
+  }),
+  host,
+  windowHandle: null,
+});
 const permissionState = (m: { shell: Shell }) => m.shell.store.getState().notificationPermission;
 
 describe('notificationPermission', () => {
@@ -482,16 +493,7 @@ describe('bindNotificationActions', () => {
     if (refused.includes(SECOND))
       host.refuse(SECOND, 'Command notification|listenNotificationActions not allowed by ACL');
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const shell = {
-      store: createShellStore({
-        baseUrl: 'https://admin.helmark.com/',
-        isOnline: true,
-        shellTheme: 'light',
-        desktopHost: true,
-      }),
-      host,
-      windowHandle: null,
-    };
+    const shell = desktopShellWithoutWindow(host);
     const unbind = bindNotificationActions(shell);
     await settle();
     expect(host.commands()).toEqual(sent);
@@ -528,16 +530,7 @@ describe('bindNotificationActions', () => {
     const host = createFakeHost();
     const registration = deferred();
     host.answer(FIRST, () => registration.promise);
-    const shell = {
-      store: createShellStore({
-        baseUrl: 'https://admin.helmark.com/',
-        isOnline: true,
-        shellTheme: 'light',
-        desktopHost: true,
-      }),
-      host,
-      windowHandle: null,
-    };
+    const shell = desktopShellWithoutWindow(host);
     const unbind = bindNotificationActions(shell);
     unbind();
     await settle();
