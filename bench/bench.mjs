@@ -131,10 +131,10 @@ function cpu(pids) {
     for (const task of tasks) {
       const [runNs] = readFileSyncSafe(`/proc/${pid}/task/${task}/schedstat`).split(' ');
       if (!runNs) continue;
-      const status = `/proc/${pid}/task/${task}/status`;
-      const switches =
-        readField(status, /^voluntary_ctxt_switches:\s+(\d+)/m) +
-        readField(status, /^nonvoluntary_ctxt_switches:\s+(\d+)/m);
+      const status = readFileSyncSafe(`/proc/${pid}/task/${task}/status`);
+      const switches = [/^voluntary_ctxt_switches:\s+(\d+)/m, /^nonvoluntary_ctxt_switches:\s+(\d+)/m]
+        .map((pattern) => Number(pattern.exec(status)?.[1] ?? 0))
+        .reduce((a, b) => a + b);
       out.set(`${pid}/${task}`, { ms: Number(runNs) / 1e6, switches, name });
     }
   }
