@@ -34,4 +34,4 @@ export BENCH_HOST_BINARY BENCH_FLOOR_BINARY="$root/build/bench/floor"
 if [ -n "${BENCH_SMOKE:-}" ]; then
   export BENCH_ROUNDS=1 BENCH_IDLE_SECONDS=2 BENCH_SETTLE_SECONDS=1 BENCH_LONG_IDLE_SECONDS=3
 fi
-dbus-run-session -- node bench/bench.mjs
+dbus-run-session --config-file="$root/scripts/private-session-bus.conf" -- node bench/bench.mjs

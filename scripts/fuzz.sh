@@ -13,8 +13,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_asset_request fuzz_page_policy fuzz_command_message fuzz_url_scope
-                               fuzz_notification_request)
+if ((${#targets[@]} == 0)); then
+  # Every fuzz_*.cpp in host/fuzz is a target, as host/fuzz/CMakeLists.txt builds them.
+  for source in host/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
+fi
 
 cmake -S host/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$(nproc)" >/dev/null

@@ -5,9 +5,9 @@
 # all, included as "generated/page_scripts.hpp". The texts are taken as written
 # (embed_page_scripts.cmake), except for one name put in at build time:
 # __HELMARK_PRIVATE_ORIGIN__ becomes the private origin as a string literal,
-# read from the one line that writes it in src/platform/gtk/private_origin.hpp.
+# read from the one line that writes it in src/platform/gtk/web_view/private_origin.hpp.
 set(HELMARK_EMBED_PAGE_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/embed_page_scripts.cmake")
-set(HELMARK_PRIVATE_ORIGIN_HEADER "${CMAKE_CURRENT_LIST_DIR}/../src/platform/gtk/private_origin.hpp")
+set(HELMARK_PRIVATE_ORIGIN_HEADER "${CMAKE_CURRENT_LIST_DIR}/../src/platform/gtk/web_view/private_origin.hpp")
 
 function(helmark_embed_page_scripts target)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}")

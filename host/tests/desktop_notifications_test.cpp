@@ -2,7 +2,7 @@
 // session bus: python3-dbusmock's notification daemon, a server that owns the
 // name and never answers, no server, and no bus at all.
 
-#include "platform/gtk/desktop_notifications.hpp"
+#include "platform/gtk/notifications/desktop_notifications.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>

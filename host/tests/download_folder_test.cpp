@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/gtk/download_folder.hpp"
+#include "platform/gtk/downloads/download_folder.hpp"
 
 using helmark::Result;
 using namespace helmark::gtk;

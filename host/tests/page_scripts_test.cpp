@@ -5,7 +5,7 @@
 #include <string>
 
 #include "generated/page_scripts.hpp"
-#include "platform/gtk/private_origin.hpp"
+#include "platform/gtk/web_view/private_origin.hpp"
 
 namespace helmark {
 namespace {

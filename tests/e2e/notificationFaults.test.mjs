@@ -14,13 +14,18 @@ import { waitFor } from './support/wait.mjs';
 
 // A bus of this file's own, at a fixed address, so that it can be ended and a
 // new one started in its place. The host and the notification servers use it.
+const BUS_CONFIG = new URL('../../scripts/private-session-bus.conf', import.meta.url).pathname;
 const ADDRESS = `unix:path=${path.join(mkdtempSync(path.join(tmpdir(), 'helmark-bus-')), 'bus')}`;
 process.env.DBUS_SESSION_BUS_ADDRESS = ADDRESS;
 
 async function startBus() {
-  const daemon = spawn('dbus-daemon', ['--session', '--nofork', `--address=${ADDRESS}`, '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
+  const daemon = spawn(
+    'dbus-daemon',
+    [`--config-file=${BUS_CONFIG}`, '--nofork', `--address=${ADDRESS}`, '--print-address=1'],
+    {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    },
+  );
   await new Promise((resolve, reject) => {
     daemon.stdout.once('data', resolve);
     daemon.once('exit', () => reject(new Error('dbus-daemon did not start')));

@@ -1,6 +1,8 @@
 // The persistent profile and recovery from a crashed web process.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { chmodSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { WebDriverSession, freshProfile, launchHost, certificateArgs } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -50,6 +52,37 @@ test('the back office keeps its cookies across a restart of the host', async () 
   } finally {
     await second.close();
   }
+});
+
+test('the profile is private to the user: folders 0700, the cookie database 0600, an old open profile tightened', async () => {
+  const profile = freshProfile();
+  // A profile as an earlier build left it: folders and cookie database readable by everyone.
+  const data = path.join(profile, 'com.veltrix.helmark.desktop');
+  mkdirSync(path.join(data, 'webview'), { recursive: true, mode: 0o755 });
+  chmodSync(data, 0o755);
+  writeFileSync(path.join(data, 'cookies.sqlite'), '', { mode: 0o644 });
+  chmodSync(path.join(data, 'cookies.sqlite'), 0o644);
+  const session = await WebDriverSession.start({ profile });
+  try {
+    await waitFor('the frame load', () => frameRequests().length >= 1);
+    await session.switchToFrame(0);
+    await waitFor('the script cookie', () => session.execute('return document.cookie.includes("script_pref=p1")'));
+  } finally {
+    await session.close();
+  }
+  const mode = (file) => statSync(file).mode & 0o777;
+  for (const folder of [data, path.join(data, 'webview'), path.join(profile, 'cache', 'com.veltrix.helmark.desktop')]) {
+    assert.equal(mode(folder), 0o700, folder);
+  }
+  assert.equal(mode(path.join(data, 'cookies.sqlite')), 0o600);
+
+  const fresh = freshProfile();
+  const second = await WebDriverSession.start({ profile: fresh });
+  await second.close();
+  const freshData = path.join(fresh, 'com.veltrix.helmark.desktop');
+  assert.equal(mode(freshData), 0o700);
+  assert.equal(mode(path.join(freshData, 'webview')), 0o700);
+  assert.equal(mode(path.join(freshData, 'cookies.sqlite')), 0o600);
 });
 
 test('a crashed web process is replaced and the shell page comes back', async () => {

@@ -7,6 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 : "${HELMARK_HOST_BINARY:?set HELMARK_HOST_BINARY to the test flavour of the host}"
+: "${HELMARK_RELEASE_BINARY:?set HELMARK_RELEASE_BINARY to the release flavour of the host}"
+: "${HELMARK_DEMO_BINARY:?set HELMARK_DEMO_BINARY to the demo flavour of the host}"
+: "${HELMARK_PACKAGE:?set HELMARK_PACKAGE to the Debian package to check}"
+for binary in "$HELMARK_HOST_BINARY" "$HELMARK_RELEASE_BINARY" "$HELMARK_DEMO_BINARY" "$HELMARK_PACKAGE"; do
+  [ -f "$binary" ] || { echo "run-e2e.sh: $binary does not exist" >&2; exit 1; }
+done
 
 source scripts/private-desktop.sh
 open_work_directory helmark-e2e
@@ -36,10 +42,11 @@ namespaces=(-m -n)
 [ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
 status=0
 unshare "${namespaces[@]}" -- sh -c '
-  mount --bind "$1" /etc/hosts && shift &&
+  mount --bind "$1" /etc/hosts &&
   ip link set lo up &&
   ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
   ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
-  exec dbus-run-session -- "$@"' sh "$work/hosts" \
+  bus_config=$2 && shift 2 &&
+  exec dbus-run-session --config-file="$bus_config" -- "$@"' sh "$work/hosts" "$PWD/scripts/private-session-bus.conf" \
   node --test --test-concurrency=1 "${@:-tests/e2e/}" || status=$?
 exit $status

@@ -4,15 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/host_services.hpp"
-#include "platform/gtk/local_storage_keeper.hpp"
-#include "platform/gtk/main_window.hpp"
-#include "platform/gtk/private_scheme.hpp"
-#include "platform/gtk/profile_report.hpp"
-#include "platform/gtk/shell_web_view.hpp"
-#include "platform/gtk/termination_signals.hpp"
+#include "platform/gtk/bridge/host_services.hpp"
+#include "platform/gtk/storage/local_storage_keeper.hpp"
+#include "platform/gtk/window/main_window.hpp"
+#include "platform/gtk/web_view/private_scheme.hpp"
+#include "platform/gtk/storage/profile_report.hpp"
+#include "platform/gtk/web_view/shell_web_view.hpp"
+#include "platform/gtk/storage/profile_directory.hpp"
+#include "platform/gtk/window/termination_signals.hpp"
 #include "platform/gtk/test_hooks.hpp"
-#include "platform/gtk/web_process_recovery.hpp"
+#include "platform/gtk/web_view/web_process_recovery.hpp"
 #include "platform/host_platform.hpp"
 
 namespace helmark::platform {
@@ -48,7 +49,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),
                                                        *state.services);
-  if (!created->profileProblem.empty()) state.profile->unwritable(created->profileProblem);
+  if (!created->profileWritable) state.profile->unwritable(created->profileWritable.error());
   state.storage = std::make_unique<gtk::LocalStorageKeeper>(
       view, window, *state.context,
       [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });

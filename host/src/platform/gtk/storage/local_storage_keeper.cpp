@@ -1,0 +1,181 @@
+#include "platform/gtk/storage/local_storage_keeper.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <utility>
+
+#include "generated/page_scripts.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/storage/profile_directory.hpp"
+
+namespace helmark::gtk {
+namespace {
+
+constexpr const char* kStorageWorld = "helmark-storage";
+constexpr const char* kHandlerName = "helmarkStorage";
+constexpr const char* kStoreFileName = "local-storage.json";
+
+// A JavaScript string literal of the text: JSON's own escaping, ASCII only.
+std::string stringLiteral(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+UserScriptPtr frameScript(const std::string& source, const char* world, const std::vector<std::string>& allowed) {
+  std::vector<const char*> list;
+  for (const auto& pattern : allowed) list.push_back(pattern.c_str());
+  list.push_back(nullptr);
+  return UserScriptPtr(
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, list.data(), nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, list.data(), nullptr));
+}
+
+// The host of a trusted origin, without scheme and port: patterns match any port.
+std::string originHost(const std::string& origin) {
+  const std::string authority = origin.substr(std::string_view("https://").size());
+  return authority.substr(0, authority.find(':'));
+}
+
+}  // namespace
+
+LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context,
+                                       Unwritable unwritable)
+    : view_(view),
+      content_(webkit_web_view_get_user_content_manager(view)),
+      companyDomain_(context.settings.companyDomain),
+      file_(profileDirectory(context.configuration.identifier) / kStoreFileName, context.settings.companyDomain,
+            [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
+      unwritable_(std::move(unwritable)) {
+  stored_ = file_.load();
+  addScripts();
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, kStorageWorld);
+  // The view and its content manager outlive the keeper; the window may too.
+  reports_ = SignalConnection::connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+      content_, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+      [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) -> gboolean {
+        if (jsc_value_is_string(message)) {
+          g_autofree char* text = jsc_value_to_string(message);
+          received(text);
+        }
+        g_autoptr(JSCValue) answer = jsc_value_new_null(jsc_value_get_context(message));
+        webkit_script_message_reply_return_value(reply, answer);
+        return TRUE;
+      });
+  webProcessEnds_ = SignalConnection::connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+      view, "web-process-terminated",
+      [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
+  windowCloses_ = SignalConnection::connect<void(GtkWidget*)>(window, "destroy", [this, window](GtkWidget*) {
+    closing_ = true;
+    // The view stays, hidden, so its documents can still report; the window
+    // object stays too, as the services keep pointing at it until the end.
+    keptView_ = retainObject(view_);
+    keptWindow_ = retainObject(window);
+    // The view is not in the window while the recovery panel holds its place.
+    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
+      gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+    }
+    // Unloading the framed documents makes each report one last time.
+    webkit_web_view_evaluate_javascript(view_,
+                                        "for (const frame of document.querySelectorAll('iframe')) frame.remove();", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+void LocalStorageKeeper::addScripts() {
+  // Data first: the world's script takes what they leave in the world.
+  for (const auto& [origin, entries] : stored_) {
+    const std::string source = "if (location.origin === " + stringLiteral(origin) +
+                               ") globalThis.__helmarkRestore = JSON.parse(" +
+                               stringLiteral(nlohmann::json(entries).dump()) + ");";
+    UserScriptPtr script = frameScript(source, kStorageWorld, {"https://" + originHost(origin) + "/*"});
+    webkit_user_content_manager_add_script(content_, script.get());
+    restoreScripts_.emplace(origin, std::move(script));
+  }
+  const std::vector<std::string> trusted = {"https://" + companyDomain_ + "/*", "https://*." + companyDomain_ + "/*"};
+  for (const auto& [source, world] : {std::pair{page_scripts::storage_world, kStorageWorld},
+                                      std::pair{page_scripts::storage_notifier, static_cast<const char*>(nullptr)}}) {
+    webkit_user_content_manager_add_script(content_, frameScript(std::string(source), world, trusted).get());
+  }
+}
+
+void LocalStorageKeeper::received(const std::string& text) {
+  Result<StorageReport> parsed = parseStorageReport(text, companyDomain_);
+  if (!parsed) {
+    g_printerr("local storage report refused: %s\n", parsed.error().c_str());
+    return;
+  }
+  StorageReport& report = *parsed;
+  switch (report.kind) {
+    case StorageReportKind::Opened:
+      endRestore(report.origin);
+      if (openDocuments_.size() < kTrackedDocuments) openDocuments_.insert(report.document);
+      break;
+    case StorageReportKind::Gone:
+      openDocuments_.erase(report.document);
+      break;
+    case StorageReportKind::Changed:
+    case StorageReportKind::Hidden:
+      break;
+  }
+  if (report.entries) keep(report.origin, std::move(*report.entries));
+}
+
+void LocalStorageKeeper::endRestore(const std::string& origin) {
+  const auto found = restoreScripts_.find(origin);
+  if (found == restoreScripts_.end()) return;
+  webkit_user_content_manager_remove_script(content_, found->second.get());
+  restoreScripts_.erase(found);
+}
+
+void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries) {
+  const auto found = stored_.find(origin);
+  std::optional<StorageEntries> previous;
+  if (found != stored_.end()) {
+    if (found->second == entries) {
+      if (unsaved_) save();
+      return;
+    }
+    previous = std::move(found->second);
+    stored_.erase(found);
+  } else if (entries.empty()) {
+    if (unsaved_) save();
+    return;
+  } else if (stored_.size() >= kMaxStoredOrigins) {
+    g_printerr("local storage not saved: too many origins\n");
+    return;
+  }
+  // An origin whose storage was emptied (a sign-out) leaves the store.
+  if (!entries.empty()) stored_[origin] = std::move(entries);
+  if (save() || unsaved_) return;
+  if (previous)
+    stored_[origin] = std::move(*previous);
+  else
+    stored_.erase(origin);
+}
+
+bool LocalStorageKeeper::save() {
+  const StoreSave saved = file_.save(stored_);
+  unsaved_ = !saved && !saved.refused.empty();
+  if (unsaved_) unwritable_(saved.refused);
+  return saved.saved;
+}
+
+void LocalStorageKeeper::finishBeforeExit() {
+  if (!closing_) return;
+  bool expired = false;
+  const guint timer = g_timeout_add(
+      kCloseWaitMs,
+      +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!expired && !openDocuments_.empty()) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  if (unsaved_) save();
+}
+
+}  // namespace helmark::gtk
