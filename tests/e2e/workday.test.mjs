@@ -170,6 +170,47 @@ test('a microphone request asks the agent once; a foreign nested frame is denied
   }
 });
 
+test('the device prompt names the document in the shell frame, not an address a nested frame only went for', async () => {
+  // A foreign widget inside the back office navigates itself to another
+  // company host that answers 204: nothing commits there.
+  backOffice.page('https://www.helmark.test/no-content', (request, response) => {
+    response.writeHead(204);
+    response.end();
+  });
+  backOffice.page(
+    'https://evil.other.test/widget',
+    `<!doctype html><script>location.href = 'https://www.helmark.test/no-content';</script>`,
+  );
+  // The back office asks for the microphone once the test says go.
+  backOffice.page('https://admin.helmark.test/go', 'no');
+  backOffice.page(
+    'https://admin.helmark.test/',
+    `<!doctype html><meta charset="utf-8"><iframe src="https://evil.other.test/widget"></iframe><script>
+    const poll = setInterval(async () => {
+      if ((await (await fetch('/go')).text()) !== 'yes') return;
+      clearInterval(poll);
+      navigator.mediaDevices.getUserMedia({ audio: true });
+    }, 100);
+  </script>`,
+  );
+  const host = launchHost({ args: [...certificateArgs(), '--mock-capture-devices'] });
+  try {
+    await waitFor('the widget navigation', () => backOffice.requests.some((r) => r.path === '/no-content'), {
+      timeout: 30000,
+    });
+    backOffice.page('https://admin.helmark.test/go', 'yes');
+    await waitFor('the device prompt in the log', () => /device request put to the agent/.test(host.stderr()), {
+      timeout: 30000,
+    });
+    assert.match(host.stderr(), /device request put to the agent: https:\/\/admin\.helmark\.test asks for 麦克风/);
+    assert.doesNotMatch(host.stderr(), /www\.helmark\.test asks/);
+  } finally {
+    backOffice.page('https://admin.helmark.test/', BACK_OFFICE);
+    host.child.kill('SIGTERM');
+    await host.exited;
+  }
+});
+
 test('on a screen scaled by 2 the whole window, buttons included, is on the screen', async () => {
   const session = await WebDriverSession.start({ env: { GDK_SCALE: '2' } });
   try {

@@ -15,17 +15,31 @@ bool isBidiControl(gunichar c) {
 
 bool isEdgeSpace(gunichar c) { return g_unichar_isspace(c) || c == 0xFEFF || c == 0x3000; }
 
-// Replaces every control or bidirectional-text control character with "_".
-std::string withoutControls(const std::string& text) {
+// Characters that show nothing: a name can hide text behind them.
+bool isInvisible(gunichar c) {
+  return c == 0x00AD || c == 0x180E || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
+// Replaces every control or bidirectional-text control character with "_",
+// drops invisible characters and makes each run of spaces one space, so the
+// name reads as what it is wherever it is shown.
+std::string cleaned(const std::string& text) {
   std::string out;
   out.reserve(text.size());
+  bool afterSpace = false;
   for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
+    const bool space = !g_unichar_iscntrl(c) && isEdgeSpace(c);
     if (g_unichar_iscntrl(c) || isBidiControl(c)) {
       out += '_';
+    } else if (isInvisible(c)) {
+      continue;
+    } else if (space) {
+      if (!afterSpace) out += ' ';
     } else {
       out.append(p, g_utf8_next_char(p) - p);
     }
+    afterSpace = space;
   }
   return out;
 }
@@ -76,7 +90,7 @@ std::string safeDownloadName(std::string_view suggested) {
   std::string name = valid;  // a NUL byte is U+FFFD from here on
   const std::size_t separator = name.find_last_of("/\\");
   if (separator != std::string::npos) name.erase(0, separator + 1);
-  name = withoutControls(trimmed(name));
+  name = trimmed(cleaned(trimmed(name)));
   if (name.size() > kMaxDownloadNameBytes) {
     const std::size_t dot = extensionStart(name);
     const std::string_view extension =

@@ -15,7 +15,8 @@ inline constexpr char kFallbackDownloadName[] = "download";
 // A plain file name for the download folder from whatever a page or server
 // suggests: valid UTF-8; only the last path part ("/" and "\" both
 // separate); no control characters, no bidirectional-text controls (they can
-// disguise an extension), no leading dots, no surrounding spaces; at most
+// disguise an extension), no invisible characters (zero-width ones), one space
+// for each run of spaces, no leading dots, no surrounding spaces; at most
 // kMaxDownloadNameBytes, cut inside the stem so the extension stays.
 // Never empty, never "." or "..". Names that look executable stay as they
 // are: the file is written without execute permission.

@@ -51,4 +51,10 @@ std::optional<std::string> trustedOrigin(std::string_view address, std::string_v
   return "https://" + siteOf(*parsed);
 }
 
+std::vector<std::string> trustedUrlPatterns(std::string_view companyDomain) {
+  if (companyDomain.empty()) return {};
+  const std::string domain(companyDomain);
+  return {"https://" + domain + "/*", "https://*." + domain + "/*"};
+}
+
 }  // namespace helmark

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace helmark {
 
@@ -18,5 +19,9 @@ std::optional<std::string> httpsSite(std::string_view address);
 // The origin of an address that the rule trusts, serialised: "https://host" or
 // "https://host:port", the host in lower case, no default port. None otherwise.
 std::optional<std::string> trustedOrigin(std::string_view address, std::string_view companyDomain);
+
+// The same rule as URL patterns for a web engine's allow lists ("https://domain/*",
+// "https://*.domain/*"; a pattern matches any port). None for an empty domain.
+std::vector<std::string> trustedUrlPatterns(std::string_view companyDomain);
 
 }  // namespace helmark

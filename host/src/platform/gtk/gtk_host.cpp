@@ -6,6 +6,7 @@
 
 #include "platform/gtk/bridge/host_services.hpp"
 #include "platform/gtk/storage/local_storage_keeper.hpp"
+#include "platform/gtk/window/close_requests.hpp"
 #include "platform/gtk/window/main_window.hpp"
 #include "platform/gtk/web_view/private_scheme.hpp"
 #include "platform/gtk/storage/profile_report.hpp"
@@ -45,6 +46,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   WebKitWebView* view = created->view;
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
+  gtk::closeOnRequestDuringPrompts(window);
   state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),

@@ -5,23 +5,13 @@
 #include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/web_view/private_scheme.hpp"
+#include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
 namespace {
 
 constexpr const char* kBridgeWorld = "helmark-bridge";
 constexpr const char* kHandlerName = "helmarkHost";
-
-void addTopFrameScript(WebKitUserContentManager* content, std::string_view source, const char* world) {
-  if (source.empty()) return;
-  const std::string text(source);
-  g_autoptr(WebKitUserScript) script =
-      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
-            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-}
 
 // A page's command waiting for its answer, which it gets once. One that is let
 // go unanswered gets an error then, so no promise in the page stays pending.
@@ -54,10 +44,11 @@ CommandBridge::CommandBridge(WebKitWebView* view, const HostBuilder& builder, co
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   // The bridge world listens before any page script can send; then the client,
   // the toolkit's drag regions and the services' scripts in registration order.
-  addTopFrameScript(content, page_scripts::bridge_world, kBridgeWorld);
-  addTopFrameScript(content, page_scripts::bridge_client, nullptr);
-  addTopFrameScript(content, page_scripts::drag_region, nullptr);
-  for (const auto& service : builder.services()) addTopFrameScript(content, service.pageScript, nullptr);
+  addDocumentStartScript(content, page_scripts::bridge_world, ScriptFrames::TopOnly, kBridgeWorld);
+  addDocumentStartScript(content, page_scripts::bridge_client, ScriptFrames::TopOnly, nullptr);
+  addDocumentStartScript(content, page_scripts::drag_region, ScriptFrames::TopOnly, nullptr);
+  for (const auto& service : builder.services())
+    addDocumentStartScript(content, service.pageScript, ScriptFrames::TopOnly, nullptr);
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, kBridgeWorld);
   // The content manager lives as long as the view, which outlives the bridge.

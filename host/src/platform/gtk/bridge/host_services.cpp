@@ -72,14 +72,13 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
   // A framed document that cannot load leaves the shell waiting for a load
   // event that never comes: tell the shell, and the log, why.
   frameLoads_ = std::make_unique<FrameLoadWatch>(
-      view, context.settings.companyDomain,
-      [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
+      view, [this](const std::string& address, FrameLoadFailure failure, const std::string& detail) {
         const std::string_view reason = frameLoadFailureName(failure);
         g_printerr("frame load failed (%.*s): %s: %s\n", static_cast<int>(reason.size()), reason.data(),
                    textForLog(address).c_str(), textForLog(detail).c_str());
         emit(kFrameLoadFailedEvent, {{"url", address}, {"reason", reason}});
       });
-  answerPermissionRequests(view, frameLoads_->backOfficeOrigin());
+  answerPermissionRequests(view, context.settings.companyDomain);
   // The engine's own online flag can stay false for minutes after the network
   // is back; the host's view of the network is handed to the shell as well.
   GNetworkMonitor* monitor = g_network_monitor_get_default();

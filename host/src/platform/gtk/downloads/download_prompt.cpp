@@ -5,11 +5,13 @@ namespace helmark::gtk {
 DownloadPrompt::DownloadPrompt(GtkWindow* parent, const std::string& fileName, const std::string& site,
                                std::function<void(bool accepted)> answer)
     : answer_(std::move(answer)) {
-  // Plain text, never markup: the name and the site come from the page.
+  // Plain text, never markup: the name and the site come from the page. The
+  // name stands on a line of its own, never inside a sentence of ours, so no
+  // name can read as the host's own words.
   dialog_ = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                   "是否下载文件“%s”？", fileName.c_str());
+                                   "是否下载这个文件？这次下载不是由你的点击或按键发起的。");
   const std::string from = site.empty() ? std::string("来源未知的 data: 地址") : site;
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_), "来自 %s。这次下载不是由你的点击或按键发起的。",
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_), "文件名：\n%s\n\n来源：%s", fileName.c_str(),
                                            from.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "取消(_C)", GTK_RESPONSE_CANCEL, "下载(_D)", GTK_RESPONSE_ACCEPT,
                          nullptr);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "core/handed_download.hpp"
+#include "core/trusted_origin.hpp"
 #include "generated/page_scripts.hpp"
 #include "platform/gtk/downloads/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -14,27 +16,13 @@ namespace {
 constexpr char kDownloadsWorld[] = "helmark-downloads";
 constexpr char kHandlerName[] = "helmarkDownload";
 
-void addFrameScript(WebKitUserContentManager* content, std::string_view source, const char* world,
-                    const std::vector<std::string>& allowed) {
-  std::vector<const char*> list;
-  for (const auto& pattern : allowed) list.push_back(pattern.c_str());
-  list.push_back(nullptr);
-  const std::string text(source);
-  g_autoptr(WebKitUserScript) script =
-      world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, list.data(), nullptr)
-            : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, list.data(), nullptr);
-  webkit_user_content_manager_add_script(content, script);
-}
-
 }  // namespace
 
 void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomain) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  const std::vector<std::string> trusted = {"https://" + companyDomain + "/*", "https://*." + companyDomain + "/*"};
-  addFrameScript(content, page_scripts::download_world, kDownloadsWorld, trusted);
-  addFrameScript(content, page_scripts::download_notifier, nullptr, trusted);
+  const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain);
+  addDocumentStartScript(content, page_scripts::download_world, ScriptFrames::All, kDownloadsWorld, trusted);
+  addDocumentStartScript(content, page_scripts::download_notifier, ScriptFrames::All, nullptr, trusted);
 
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName, kDownloadsWorld);
   connectSignal<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/guards/back_office_origin.hpp"
 
 namespace helmark::gtk {
 namespace {
 
 struct PermissionState {
-  // The back-office document the frame navigated to last: the only page that
-  // the frame's permissions policy lets ask for devices.
-  std::shared_ptr<const std::string> origin;
+  explicit PermissionState(WebKitWebView* view, const std::string& companyDomain) : origin(view, companyDomain) {}
+  BackOfficeOrigin origin;
   // origin + devices -> the agent's answer, for the rest of the run.
   std::map<std::string, bool> answers;
   bool prompting = false;
@@ -35,6 +35,7 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "允许后，本次运行期间不再询问。");
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "拒绝(_D)", GTK_RESPONSE_REJECT, "允许(_A)", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  g_printerr("device request put to the agent: %s asks for %s\n", origin.c_str(), deviceText(audio, video));
   state->prompting = true;
   // The dialog's handler holds the request until the dialog goes.
   connectSignal<void(GtkDialog*, gint)>(dialog, "response",
@@ -53,12 +54,11 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
 
 }  // namespace
 
-void answerPermissionRequests(WebKitWebView* view, std::shared_ptr<const std::string> backOfficeOrigin) {
-  auto state = std::make_shared<PermissionState>();
-  state->origin = std::move(backOfficeOrigin);
+void answerPermissionRequests(WebKitWebView* view, const std::string& companyDomain) {
+  auto state = std::make_shared<PermissionState>(view, companyDomain);
   connectSignal<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
       view, "permission-request", [state](WebKitWebView* self, WebKitPermissionRequest* request) -> gboolean {
-        const std::string origin = *state->origin;
+        const std::string origin = state->origin.current();
         if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) || origin.empty() || state->prompting) {
           webkit_permission_request_deny(request);
           return TRUE;

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/trusted_origin.hpp"
 #include "generated/page_scripts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/storage/profile_directory.hpp"
+#include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -19,17 +21,6 @@ constexpr const char* kStoreFileName = "local-storage.json";
 // A JavaScript string literal of the text: JSON's own escaping, ASCII only.
 std::string stringLiteral(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-}
-
-UserScriptPtr frameScript(const std::string& source, const char* world, const std::vector<std::string>& allowed) {
-  std::vector<const char*> list;
-  for (const auto& pattern : allowed) list.push_back(pattern.c_str());
-  list.push_back(nullptr);
-  return UserScriptPtr(
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, list.data(), nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, list.data(), nullptr));
 }
 
 // The host of a trusted origin, without scheme and port: patterns match any port.
@@ -51,19 +42,9 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
   stored_ = file_.load();
   addScripts();
 
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, kStorageWorld);
   // The view and its content manager outlive the keeper; the window may too.
-  reports_ = SignalConnection::connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
-      content_, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
-      [this](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply) -> gboolean {
-        if (jsc_value_is_string(message)) {
-          g_autofree char* text = jsc_value_to_string(message);
-          received(text);
-        }
-        g_autoptr(JSCValue) answer = jsc_value_new_null(jsc_value_get_context(message));
-        webkit_script_message_reply_return_value(reply, answer);
-        return TRUE;
-      });
+  reports_ =
+      receiveScriptMessages(content_, kHandlerName, kStorageWorld, [this](const std::string& text) { received(text); });
   webProcessEnds_ = SignalConnection::connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
       view, "web-process-terminated",
       [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
@@ -90,15 +71,14 @@ void LocalStorageKeeper::addScripts() {
     const std::string source = "if (location.origin === " + stringLiteral(origin) +
                                ") globalThis.__helmarkRestore = JSON.parse(" +
                                stringLiteral(nlohmann::json(entries).dump()) + ");";
-    UserScriptPtr script = frameScript(source, kStorageWorld, {"https://" + originHost(origin) + "/*"});
+    UserScriptPtr script =
+        documentStartScript(source, ScriptFrames::All, kStorageWorld, {"https://" + originHost(origin) + "/*"});
     webkit_user_content_manager_add_script(content_, script.get());
     restoreScripts_.emplace(origin, std::move(script));
   }
-  const std::vector<std::string> trusted = {"https://" + companyDomain_ + "/*", "https://*." + companyDomain_ + "/*"};
-  for (const auto& [source, world] : {std::pair{page_scripts::storage_world, kStorageWorld},
-                                      std::pair{page_scripts::storage_notifier, static_cast<const char*>(nullptr)}}) {
-    webkit_user_content_manager_add_script(content_, frameScript(std::string(source), world, trusted).get());
-  }
+  const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain_);
+  addDocumentStartScript(content_, page_scripts::storage_world, ScriptFrames::All, kStorageWorld, trusted);
+  addDocumentStartScript(content_, page_scripts::storage_notifier, ScriptFrames::All, nullptr, trusted);
 }
 
 void LocalStorageKeeper::received(const std::string& text) {

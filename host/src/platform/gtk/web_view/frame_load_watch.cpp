@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/trusted_origin.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -65,8 +64,7 @@ struct FrameLoadWatch::Watched {
   }
 };
 
-FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report)
-    : companyDomain_(std::move(companyDomain)), report_(std::move(report)) {
+FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, Report report) : report_(std::move(report)) {
   decisions_ = SignalConnection::connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
       view, "decide-policy",
       [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
@@ -88,7 +86,6 @@ FrameLoadWatch::FrameLoadWatch(WebKitWebView* view, std::string companyDomain, R
 void FrameLoadWatch::navigationDecided(WebKitNavigationAction* action) {
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!address || !isWebAddress(address)) return;
-  if (auto origin = trustedOrigin(address, companyDomain_)) *backOfficeOrigin_ = std::move(*origin);
   // A redirect continues the document that is already watched.
   if (webkit_navigation_action_is_redirect(action)) return;
   pending_.emplace_back(address);

@@ -26,19 +26,13 @@ std::string_view frameLoadFailureName(FrameLoadFailure failure);
 // that the server answers with a server error (5xx) is reported too, when its
 // response is decided: before it commits, so before the frame's load event.
 // Other answers (4xx included) are the server's own pages.
-// It also keeps the origin of the back-office document (`companyDomain`'s
-// trust rule) that a frame navigated to last, redirects included.
 class FrameLoadWatch {
  public:
   using Report = std::function<void(const std::string& address, FrameLoadFailure failure, const std::string& detail)>;
 
-  FrameLoadWatch(WebKitWebView* view, std::string companyDomain, Report report);
+  FrameLoadWatch(WebKitWebView* view, Report report);
   FrameLoadWatch(const FrameLoadWatch&) = delete;
   FrameLoadWatch& operator=(const FrameLoadWatch&) = delete;
-
-  // Serialised ("https://host[:port]"), empty before the first; shared, so a
-  // holder may outlive the watch.
-  std::shared_ptr<const std::string> backOfficeOrigin() const { return backOfficeOrigin_; }
 
  private:
   // Frame navigations decided but whose document has not started yet; a few
@@ -51,9 +45,7 @@ class FrameLoadWatch {
   void resourceStarted(WebKitWebResource* resource, WebKitURIRequest* request);
   void responseDecided(WebKitResponsePolicyDecision* decision);
 
-  std::string companyDomain_;
   Report report_;
-  std::shared_ptr<std::string> backOfficeOrigin_ = std::make_shared<std::string>();
   std::deque<std::string> pending_;
   // Documents whose load has started and not yet ended; each lives as long as
   // its resource.
