@@ -96,6 +96,39 @@ describe('in one window', () => {
     assert.equal(await waitFor('the menu on plain text', () => menus()[before + 2]), '(none)');
   });
 
+  test('spell-checking is turned off for text that would stall the checker, and kept for ordinary text', async () => {
+    // Customer text as it comes: a pasted token (one unbroken run), a flood
+    // of words, and ordinary text; each field is clicked into and typed in.
+    await inFrame(`
+      for (const [id, text] of [['token', 'q'.repeat(400)], ['flood', 'wrods '.repeat(5000)], ['reply', 'Ths reply']]) {
+        const element = document.createElement('div');
+        element.id = id;
+        element.contentEditable = 'true';
+        element.style.cssText = 'width:400px;height:30px;overflow:hidden;border:1px solid';
+        element.textContent = text;
+        document.body.prepend(element);
+      }
+    `);
+    const spellcheck = () =>
+      inFrame(`return ['token', 'flood', 'reply'].map((id) => document.getElementById(id).spellcheck)`);
+    assert.deepEqual(await spellcheck(), [true, true, true]);
+    for (const id of ['token', 'flood', 'reply']) {
+      const field = await screenPoint(session, windowId, `#${id}`, { frame: 0 });
+      xdotool('mousemove', field.x, field.y, 'click', 1);
+      xdotool('type', '--delay', '20', 'xy z');
+      await waitFor(`the text typed into ${id}`, () =>
+        inFrame(`return document.getElementById('${id}').textContent.includes('xy z')`),
+      );
+    }
+    assert.deepEqual(await spellcheck(), [false, false, true]);
+    // Once the token is gone, the field checks spelling again.
+    await inFrame(`document.getElementById('token').textContent = 'short'`);
+    const token = await screenPoint(session, windowId, '#token', { frame: 0 });
+    xdotool('mousemove', token.x, token.y, 'click', 1);
+    await waitFor('spell-checking back on the emptied field', async () => (await spellcheck())[0] === true);
+    await inFrame(`for (const id of ['token', 'flood', 'reply']) document.getElementById(id).remove()`);
+  });
+
   test('a quick click on a drag region logs nothing', async () => {
     await session.execute(`window.loggedErrors = [];
       const original = console.error;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gtk/web_view/context_menu.hpp"
+#include "platform/gtk/web_view/spelling_bound.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -33,6 +34,7 @@ void enableBrowsingFeatures(const TestHooks* hooks, WebKitWebContext* webContext
   names.push_back(nullptr);
   webkit_web_context_set_spell_checking_enabled(webContext, TRUE);
   webkit_web_context_set_spell_checking_languages(webContext, names.data());
+  boundSpellChecking(view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_media_stream(settings, TRUE);
