@@ -166,10 +166,6 @@ TEST(StorageReport, RefusesAnythingButATrustedOriginsTextEntriesWithinTheQuota) 
        "no entries"},
       {"changed without entries", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d"})",
        "no entries"},
-      {"one unit over the quota",
-       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"ab":")" + quotaValue +
-           R"("}})",
-       "entries exceed the quota"},
       {"text too large", std::string(kMaxStorageReportBytes + 1, ' '), "report too large"},
   };
   for (const auto& c : cases) {
@@ -209,6 +205,15 @@ TEST(StorageReport, TakesEachKindOfReport) {
     EXPECT_EQ(result->document, "a-1") << c.name;
     EXPECT_EQ(result->entries, c.entries) << c.name;
   }
+  // Over the quota, the largest entries are left out and the rest kept.
+  const std::string over =
+      R"({"kind":"changed","origin":"https://helmark.test","document":"a-1","entries":{"small":"s","big":")" +
+      quotaValue + R"(","more":")" + std::string(16, 'm') + R"("}})";
+  const Result<StorageReport> trimmed = parseStorageReport(over, kDomain);
+  ASSERT_TRUE(trimmed) << trimmed.error();
+  EXPECT_EQ(trimmed->droppedOverQuota, 1u);
+  EXPECT_EQ(trimmed->entries, (StorageEntries{{"small", "s"}, {"more", std::string(16, 'm')}}));
+
   // A lone surrogate has no UTF-8 form: the whole report is refused, never half taken.
   EXPECT_FALSE(
       parseStorageReport(

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -53,7 +54,7 @@ std::optional<std::size_t> utf16Units(std::string_view text) {
   return units;
 }
 
-// Text keys and values only, within the quota.
+// Text keys and values only.
 Result<StorageEntries> readEntries(const json& value) {
   if (!value.is_object()) return Failure("entries are not a record");
   StorageEntries entries;
@@ -61,10 +62,25 @@ Result<StorageEntries> readEntries(const json& value) {
     if (!item.is_string()) return Failure("an entry is not text");
     entries.emplace(key, item.get<std::string>());
   }
-  const auto bytes = storageBytes(entries);
-  if (!bytes) return Failure("an entry is not valid text");
-  if (*bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
+  if (!storageBytes(entries)) return Failure("an entry is not valid text");
   return entries;
+}
+
+// Drops the largest entries until the rest fit the quota; how many went.
+std::size_t fitToQuota(StorageEntries& entries) {
+  std::size_t bytes = *storageBytes(entries);
+  if (bytes <= kStorageQuotaBytes) return 0;
+  std::vector<std::pair<std::size_t, std::string>> sizes;
+  for (const auto& [key, item] : entries) sizes.emplace_back(*storageBytes({{key, item}}), key);
+  std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::size_t dropped = 0;
+  for (const auto& [size, key] : sizes) {
+    if (bytes <= kStorageQuotaBytes) break;
+    entries.erase(key);
+    bytes -= size;
+    ++dropped;
+  }
+  return dropped;
 }
 
 bool isDocumentId(const json& value) {
@@ -138,6 +154,7 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
   if (entries != message.end()) {
     auto read = readEntries(*entries);
     if (!read) return Failure(read.error());
+    report.droppedOverQuota = fitToQuota(*read);
     report.entries = std::move(*read);
   } else if (report.kind == StorageReportKind::Opened || report.kind == StorageReportKind::Changed) {
     return Failure("no entries");
@@ -157,6 +174,7 @@ Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view 
     if (!trustedBackOfficeOrigin(origin, companyDomain)) return Failure("an origin is not trusted");
     auto entries = readEntries(value);
     if (!entries) return Failure(entries.error());
+    if (*storageBytes(*entries) > kStorageQuotaBytes) return Failure("entries exceed the quota");
     result.emplace(origin, std::move(*entries));
   }
   return result;

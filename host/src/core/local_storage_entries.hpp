@@ -42,14 +42,18 @@ struct StorageReport {
   std::string origin;    // canonical and trusted
   std::string document;  // the reporting document's own id
   std::optional<StorageEntries> entries;
+  // Entries of the report left out because the whole was over the quota,
+  // the largest first, so the rest of the origin is still kept.
+  std::size_t droppedOverQuota = 0;
 };
 
 // Largest report text taken at all: a full quota of entries, escaped.
 inline constexpr std::size_t kMaxStorageReportBytes = 8 * kStorageQuotaBytes;
 
 // Checks a report as untrusted JSON text: {kind, origin, document, entries?}
-// with a trusted origin, text keys and values only, within the quota. The
-// error says why it was refused and never contains keys or values.
+// with a trusted origin, text keys and values only; entries over the quota are
+// left out, the largest first. The error says why it was refused and never
+// contains keys or values.
 Result<StorageReport> parseStorageReport(std::string_view text, std::string_view companyDomain);
 
 // The store file's text: {"version": 1, "origins": {origin: {key: value}}},

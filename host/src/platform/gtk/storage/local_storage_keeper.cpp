@@ -88,6 +88,10 @@ void LocalStorageKeeper::received(const std::string& text) {
     return;
   }
   StorageReport& report = *parsed;
+  if (report.droppedOverQuota > 0) {
+    g_printerr("local storage of %s: %zu entries over the quota not kept; the rest is\n", report.origin.c_str(),
+               report.droppedOverQuota);
+  }
   switch (report.kind) {
     case StorageReportKind::Opened:
       endRestore(report.origin);
