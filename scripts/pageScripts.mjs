@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-export const ORIGIN_HEADER = path.join(repoRoot, 'host', 'src', 'platform', 'gtk', 'private_origin.hpp');
+export const ORIGIN_HEADER = path.join(repoRoot, 'host', 'src', 'platform', 'gtk', 'web_view', 'private_origin.hpp');
 
 const ORIGIN_LINE = /\ninline constexpr char kPrivateOrigin\[\] = "([^"\n]+)";\n/;
 
