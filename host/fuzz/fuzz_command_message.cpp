@@ -29,7 +29,7 @@ helmark::CommandRouter& router() {
     r.addGroup("window", helmark::windowCommandHandler(window));
     r.addGroup("opener", helmark::urlOpenerCommandHandler(
                              helmark::shellCapability(), [](const std::string& url, helmark::CommandReply reply) {
-                               FUZZ_CHECK(!helmark::checkUrlOpenerScope(helmark::shellCapability(), url));
+                               FUZZ_CHECK(helmark::checkUrlOpenerScope(helmark::shellCapability(), url).has_value());
                                reply(helmark::CommandResult(nullptr));
                              }));
     // The notification group's readers, as the platform's service uses them.

@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(helmark::matchesUrlPattern(pattern, address) == referenceMatch(pattern, address));
     }
   }
-  const auto refusal = helmark::checkUrlOpenerScope(helmark::shellCapability(), input);
+  const auto scope = helmark::checkUrlOpenerScope(helmark::shellCapability(), input);
   const bool allowed = input.starts_with("mailto:") || input.starts_with("tel:") || input.starts_with("http://") ||
                        input.starts_with("https://");
-  FUZZ_CHECK(refusal.has_value() != allowed);
-  if (refusal) FUZZ_CHECK(*refusal == "Not allowed to open url " + std::string(input));
+  FUZZ_CHECK(scope.has_value() == allowed);
+  if (!scope) FUZZ_CHECK(scope.error() == "Not allowed to open url " + std::string(input));
   return 0;
 }

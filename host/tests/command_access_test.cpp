@@ -65,7 +65,8 @@ TEST(CheckCommandAccess, RefusesWithTheExactTexts) {
       {"minimizeWindow", {"main", false}, "Command minimizeWindow not found"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(checkCommandAccess(shellCapability(), c.origin, c.name), c.refusal) << c.name;
+    const Result<void> access = checkCommandAccess(shellCapability(), c.origin, c.name);
+    EXPECT_EQ(access ? std::nullopt : std::optional<std::string>(access.error()), c.refusal) << c.name;
   }
 }
 
@@ -89,10 +90,10 @@ TEST(UrlOpenerScope, AllowsOnlyMailTelephoneAndWebAddresses) {
       {"data:text/html,<b>x</b>", false},
   };
   for (const auto& [address, allowed] : cases) {
-    auto refusal = checkUrlOpenerScope(shellCapability(), address);
-    EXPECT_EQ(!refusal.has_value(), allowed) << address;
-    if (refusal) {
-      EXPECT_EQ(*refusal, std::string("Not allowed to open url ") + address);
+    const Result<void> scope = checkUrlOpenerScope(shellCapability(), address);
+    EXPECT_EQ(scope.has_value(), allowed) << address;
+    if (!scope) {
+      EXPECT_EQ(scope.error(), std::string("Not allowed to open url ") + address);
     }
   }
 }

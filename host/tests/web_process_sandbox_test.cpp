@@ -37,7 +37,10 @@ TEST(WebProcessSandbox, TellsWhyTheSandboxCannotRun) {
       {"a long line is cut", {true, "", true, 1, longLine}, std::string(256, 'x') + "… (1000 bytes)"},
       {"invalid UTF-8 is replaced", {true, "", true, 1, "bwrap: \xff"}, "bwrap: \xEF\xBF\xBD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sandboxUnavailableBecause(c.trial), c.reason) << c.name;
+  for (const auto& c : cases) {
+    const Result<void> trial = checkSandboxTrial(c.trial);
+    EXPECT_EQ(trial ? std::string() : trial.error(), c.reason) << c.name;
+  }
 }
 
 TEST(WebProcessSandbox, TrialMakesTheNamespacesOfTheEnginesSandbox) {

@@ -12,10 +12,9 @@ CommandName splitCommandName(std::string_view name) {
 
 std::string notFoundError(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
-std::optional<std::string> checkCommandAccess(const ShellCapability& capability, const CommandOrigin& origin,
-                                              std::string_view name) {
+Result<void> checkCommandAccess(const ShellCapability& capability, const CommandOrigin& origin, std::string_view name) {
   auto [group, command] = splitCommandName(name);
-  if (group.empty()) return notFoundError(name);  // the host defines no application commands
+  if (group.empty()) return Failure(notFoundError(name));  // the host defines no application commands
 
   const bool windowMatches = origin.windowLabel == capability.windowPattern;
   const bool contentMatches = origin.localContent || !capability.localContentOnly;
@@ -23,11 +22,11 @@ std::optional<std::string> checkCommandAccess(const ShellCapability& capability,
     for (const auto& granted : capability.groups) {
       if (granted.group != group) continue;
       if (std::find(granted.commands.begin(), granted.commands.end(), command) != granted.commands.end()) {
-        return std::nullopt;
+        return {};
       }
     }
   }
-  return "Command " + std::string(name) + " not allowed by ACL";
+  return Failure("Command " + std::string(name) + " not allowed by ACL");
 }
 
 bool matchesUrlPattern(std::string_view pattern, std::string_view address) {
@@ -51,11 +50,11 @@ bool matchesUrlPattern(std::string_view pattern, std::string_view address) {
   return p == pattern.size();
 }
 
-std::optional<std::string> checkUrlOpenerScope(const ShellCapability& capability, std::string_view address) {
+Result<void> checkUrlOpenerScope(const ShellCapability& capability, std::string_view address) {
   for (const auto& pattern : capability.urlOpenerScope) {
-    if (matchesUrlPattern(pattern, address)) return std::nullopt;
+    if (matchesUrlPattern(pattern, address)) return {};
   }
-  return "Not allowed to open url " + std::string(address);
+  return Failure("Not allowed to open url " + std::string(address));
 }
 
 }  // namespace helmark

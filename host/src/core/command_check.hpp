@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/result.hpp"
 #include "core/shell_capability.hpp"
 
 namespace helmark {
@@ -23,16 +24,16 @@ struct CommandName {
 // "group|command"; a name without "|" has no group.
 CommandName splitCommandName(std::string_view name);
 
-// The access check: nullopt when the command may run, otherwise the error
+// The access check: success when the command may run, otherwise the error
 // text to answer with.
-std::optional<std::string> checkCommandAccess(const ShellCapability& capability, const CommandOrigin& origin,
-                                              std::string_view name);
+Result<void> checkCommandAccess(const ShellCapability& capability, const CommandOrigin& origin, std::string_view name);
 
 std::string notFoundError(std::string_view name);
 
 // Whether `address` matches one of the patterns ("*" stands for any run of
 // characters, everything else matches literally).
 bool matchesUrlPattern(std::string_view pattern, std::string_view address);
-std::optional<std::string> checkUrlOpenerScope(const ShellCapability& capability, std::string_view address);
+// Success when the URL opener's scope lets it open `address`.
+Result<void> checkUrlOpenerScope(const ShellCapability& capability, std::string_view address);
 
 }  // namespace helmark

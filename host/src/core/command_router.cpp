@@ -55,8 +55,8 @@ void CommandRouter::dispatch(const CommandOrigin& origin, std::string_view messa
   const auto parsed = parseBridgeRequest(messageText);
   if (!parsed) return reply(Failure(parsed.error()));
   const BridgeRequest& request = *parsed;
-  if (auto refusal = checkCommandAccess(capability_, origin, request.command)) {
-    return reply(Failure(*refusal));
+  if (auto access = checkCommandAccess(capability_, origin, request.command); !access) {
+    return reply(Failure(access.error()));
   }
   auto name = splitCommandName(request.command);
   auto group = groups_.find(name.group);
@@ -95,7 +95,7 @@ CommandRouter::GroupHandler urlOpenerCommandHandler(const ShellCapability& capab
     auto url = args.find("url");
     if (url == args.end() || !url->is_string()) return reply(Failure("invalid url argument"));
     const auto& address = url->get_ref<const std::string&>();
-    if (auto refusal = checkUrlOpenerScope(capability, address)) return reply(Failure(*refusal));
+    if (auto scope = checkUrlOpenerScope(capability, address); !scope) return reply(Failure(scope.error()));
     // Naming another program to open the address with is not offered: only
     // the user's default handler is ever started.
     if (auto with = args.find("with"); with != args.end() && !with->is_null()) {

@@ -44,12 +44,12 @@ std::vector<std::string> sandboxTrialCommand() {
           "--version"};
 }
 
-std::string sandboxUnavailableBecause(const SandboxTrial& trial) {
-  if (!trial.started) return textForLog(std::string(kBubblewrapPath) + " cannot be run: " + trial.startError);
+Result<void> checkSandboxTrial(const SandboxTrial& trial) {
+  if (!trial.started) return Failure(textForLog(std::string(kBubblewrapPath) + " cannot be run: " + trial.startError));
   if (trial.exited && trial.exitStatus == 0) return {};
-  if (const std::string_view said = firstLine(trial.errorOutput); !said.empty()) return textForLog(said);
-  if (!trial.exited) return std::string(kBubblewrapPath) + " ended by a signal";
-  return std::string(kBubblewrapPath) + " ended with status " + std::to_string(trial.exitStatus);
+  if (const std::string_view said = firstLine(trial.errorOutput); !said.empty()) return Failure(textForLog(said));
+  if (!trial.exited) return Failure(std::string(kBubblewrapPath) + " ended by a signal");
+  return Failure(std::string(kBubblewrapPath) + " ended with status " + std::to_string(trial.exitStatus));
 }
 
 std::string sandboxUnavailableMessage(std::string_view reason) {

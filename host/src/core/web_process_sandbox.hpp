@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace helmark {
 
 // The engine runs each web process under bubblewrap, at this path, when its
@@ -27,8 +29,8 @@ struct SandboxTrial {
   std::string errorOutput;  // bubblewrap's own words on standard error
 };
 
-// Empty when the sandbox can run; otherwise why not, in one line.
-std::string sandboxUnavailableBecause(const SandboxTrial& trial);
+// Success when the sandbox can run; otherwise why not, in one line.
+Result<void> checkSandboxTrial(const SandboxTrial& trial);
 
 // The one line on standard error when the web process runs without the sandbox.
 std::string sandboxUnavailableMessage(std::string_view reason);

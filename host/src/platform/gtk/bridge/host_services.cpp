@@ -20,7 +20,7 @@ void openInBrowserInstead(const ShellCapability& capability, const char* uri) {
   if (!uri) return;
   const std::string address = uri;
   if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
-  if (checkUrlOpenerScope(capability, address)) return;
+  if (!checkUrlOpenerScope(capability, address)) return;
   launchDefaultHandler(address, [address](CommandResult result) {
     if (!result) {
       g_printerr("cannot open %s: %s\n", textForLog(address).c_str(), textForLog(result.error()).c_str());

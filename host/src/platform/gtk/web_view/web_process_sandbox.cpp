@@ -34,8 +34,8 @@ SandboxTrial trySandbox() {
 }  // namespace
 
 void useWebProcessSandbox(WebKitWebContext* webContext) {
-  if (const std::string reason = sandboxUnavailableBecause(trySandbox()); !reason.empty()) {
-    g_printerr("%s\n", sandboxUnavailableMessage(reason).c_str());
+  if (const Result<void> trial = checkSandboxTrial(trySandbox()); !trial) {
+    g_printerr("%s\n", sandboxUnavailableMessage(trial.error()).c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(webContext, TRUE);

@@ -4,6 +4,7 @@
 
 #include "core/window_placement.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/window/compositor_fit.hpp"
 #include "platform/gtk/window/window_edges.hpp"
 
 namespace helmark::gtk {
@@ -69,6 +70,7 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
   gtk_widget_set_size_request(GTK_WIDGET(view), placement.minWidth, placement.minHeight);
 
   setWindowIcon(window, icon);
+  fitToCompositor(window, GTK_WIDGET(view), placement.minWidth, placement.minHeight);
 
   // GTK centres on the work area of the monitor under the pointer, as above.
   if (definition.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
