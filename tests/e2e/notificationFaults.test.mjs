@@ -106,3 +106,13 @@ test('notifications that the server shows after the call bound are withdrawn at 
     assert.ok(id <= server.notifyCalls().length, `${id} was shown`);
   }
 });
+
+test('the page and the downloads share the host notification service, made once', async () => {
+  await waitFor('a notification shown', () => server.notifyCalls().length > 0, { timeout: 30000 });
+  host.child.kill('SIGTERM');
+  await host.exited;
+  const made = await waitFor('the report at exit', () =>
+    host.stderr().match(/^test hooks: (\d+) notification services made$/m),
+  );
+  assert.equal(made[1], '1');
+});

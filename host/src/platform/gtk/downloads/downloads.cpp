@@ -13,6 +13,7 @@
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/downloads/download_folder.hpp"
 #include "platform/gtk/downloads/download_prompt.hpp"
+#include "platform/gtk/downloads/handed_downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/opener/url_launcher.hpp"
 
@@ -55,15 +56,9 @@ std::string provisionalName(WebKitDownload* download) {
 struct Downloads::State {
   WebKitWebView* view;
   std::shared_ptr<UserActions> actions;
-  Settings settings;
-  DesktopNotifications notifications;
+  std::string companyDomain;
+  DesktopNotifications& notifications;
   std::deque<HandedDownload> handed;  // started by the host, not yet seen by WebKit's signal
-
-  State(WebKitWebView* v, std::shared_ptr<UserActions> a, Settings s)
-      : view(v),
-        actions(std::move(a)),
-        settings(std::move(s)),
-        notifications(settings.productName, settings.icon, [](long long, const nlohmann::json&) {}) {}
 
   void tell(const std::string& title, const std::string& body, std::function<void()> onClick = {}) {
     notifications.showFromHost(title, body, std::move(onClick), [](CommandResult result) {
@@ -211,7 +206,7 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
   transfer->owner = state;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   transfer->address = uri ? uri : "";
-  DownloadSource source = classifyDownloadSource(transfer->address, state->settings.companyDomain);
+  DownloadSource source = classifyDownloadSource(transfer->address, state->companyDomain);
   const auto handed = std::find_if(state->handed.begin(), state->handed.end(),
                                    [&](const HandedDownload& h) { return h.address == transfer->address; });
   if (handed != state->handed.end()) {
@@ -231,10 +226,22 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
 
 }  // namespace
 
-void Downloads::startHanded(WebKitWebView* view, HandedDownload download) {
-  auto* owner = static_cast<std::shared_ptr<State>*>(g_object_get_data(G_OBJECT(view), "helmark-downloads"));
-  if (!owner) return;
-  State& state = **owner;
+Downloads::Downloads(WebKitWebView* view, std::shared_ptr<UserActions> actions, std::string companyDomain,
+                     DesktopNotifications& notifications)
+    : state_(std::make_shared<State>(State{view, std::move(actions), std::move(companyDomain), notifications, {}})) {
+  started_ = SignalConnection::connect<void(WebKitWebContext*, WebKitDownload*)>(
+      webkit_web_view_get_context(view), "download-started",
+      [weak = Owner(state_)](WebKitWebContext*, WebKitDownload* download) {
+        if (auto owner = weak.lock()) onStarted(owner, download);
+      });
+  handedOver_ = receiveHandedDownloads(view, state_->companyDomain,
+                                       [this](HandedDownload download) { startHanded(std::move(download)); });
+}
+
+Downloads::~Downloads() = default;
+
+void Downloads::startHanded(HandedDownload download) {
+  State& state = *state_;
   if (download.address.empty()) {
     const std::string name = safeDownloadName(download.name);
     g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
@@ -244,18 +251,7 @@ void Downloads::startHanded(WebKitWebView* view, HandedDownload download) {
   }
   if (state.handed.size() >= kPendingHanded) state.handed.pop_front();
   state.handed.push_back(download);
-  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(view, download.address.c_str()));
-}
-
-void Downloads::attach(WebKitWebView* view, WebKitWebContext* context, std::shared_ptr<UserActions> actions,
-                       Settings settings) {
-  auto* state = new std::shared_ptr<State>(std::make_shared<State>(view, std::move(actions), std::move(settings)));
-  g_object_set_data_full(G_OBJECT(view), "helmark-downloads", state,
-                         [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
-  connectSignal<void(WebKitWebContext*, WebKitDownload*)>(
-      context, "download-started", [weak = Owner(*state)](WebKitWebContext*, WebKitDownload* download) {
-        if (auto owner = weak.lock()) onStarted(owner, download);
-      });
+  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(state.view, download.address.c_str()));
 }
 
 }  // namespace helmark::gtk

@@ -5,7 +5,6 @@
 
 #include "core/handed_download.hpp"
 #include "generated/page_scripts.hpp"
-#include "platform/gtk/downloads/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -30,16 +29,17 @@ void addFrameScript(WebKitUserContentManager* content, std::string_view source, 
 
 }  // namespace
 
-void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomain) {
+SignalConnection receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomain,
+                                        std::function<void(HandedDownload)> start) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   const std::vector<std::string> trusted = {"https://" + companyDomain + "/*", "https://*." + companyDomain + "/*"};
   addFrameScript(content, page_scripts::download_world, kDownloadsWorld, trusted);
   addFrameScript(content, page_scripts::download_notifier, nullptr, trusted);
 
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName, kDownloadsWorld);
-  connectSignal<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
+  return SignalConnection::connect<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
       content, (std::string("script-message-received::") + kHandlerName).c_str(),
-      [view, companyDomain](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+      [start = std::move(start), companyDomain](WebKitUserContentManager*, WebKitJavascriptResult* result) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!jsc_value_is_string(message)) return;
         g_autofree char* text = jsc_value_to_string(message);
@@ -48,7 +48,7 @@ void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomai
           g_printerr("handed download refused: %s\n", handed.error().c_str());
           return;
         }
-        Downloads::startHanded(view, std::move(*handed));
+        start(std::move(*handed));
       });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@ constexpr char kInvalidOptions[] = "invalid notification options";
 constexpr char kInvalidListenArguments[] = "invalid notification listener arguments";
 
 // An answer given before the call returns.
+std::atomic<std::size_t> made{0};
+
 void answerNow(const CommandReply& reply, CommandResult result) {
   if (reply) reply(std::move(result));
 }
@@ -22,7 +25,10 @@ void answerNow(const CommandReply& reply, CommandResult result) {
 DesktopNotifications::DesktopNotifications(std::string applicationName, WindowIcon icon, ChannelSender sendToChannel)
     : conversation_(std::make_unique<NotificationConversation>(std::move(applicationName), icon)) {
   conversation_->clicks().sendChannelsTo(std::move(sendToChannel));
+  ++made;
 }
+
+std::size_t DesktopNotifications::servicesMade() { return made; }
 
 DesktopNotifications::~DesktopNotifications() = default;
 

@@ -75,6 +75,9 @@ class DesktopNotifications : public NotificationService {
   // The shell page was (re)loaded: forget all channels.
   void resetChannels();
 
+  // How many services this process has made.
+  static std::size_t servicesMade();
+
  private:
   std::unique_ptr<NotificationConversation> conversation_;  // GDBus objects live there
 };
