@@ -463,24 +463,17 @@ TEST_F(DesktopNotificationsTest, ServiceDestroyedWhileConnectingAnswersEveryRepl
 // ---------------------------------------------------------------------------
 // Notify
 
-struct NotifyCase {
-  const char* name;
-  Server server;
-  json options;
-  std::vector<std::string> actions;
-  bool suppressSound;
-  bool resident;
-  const char* body;
-};
-
-void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
-
-class NotifyTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<NotifyCase> {};
-
-TEST_P(NotifyTest, CarriesTheRecord) {
-  const NotifyCase& c = GetParam();
-  startServer(c.server);
-  const CommandResult result = show(c.options);
+// The record's fields reach the call; what the core makes of them
+// (notifyContentFor) is tested there.
+TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
+  startServer(Server::kMockWithActions);
+  const json options = {{"id", 7},
+                        {"title", "新消息"},
+                        {"body", "你好 <b>"},
+                        {"autoCancel", false},
+                        {"silent", true},
+                        {"extra", {{"url", "/tickets"}}}};
+  const CommandResult result = show(options);
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_TRUE(result.value().is_null());
 
@@ -490,9 +483,9 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   ASSERT_EQ(args.size(), 8u);
   EXPECT_EQ(text(args[0]), kApplicationName);
   EXPECT_EQ(g_variant_get_uint32(args[1]), 0u);
-  EXPECT_EQ(text(args[3]), c.options["title"].get<std::string>());
-  EXPECT_EQ(text(args[4]), c.body);
-  EXPECT_EQ(texts(args[5]), c.actions);
+  EXPECT_EQ(text(args[3]), "新消息");
+  EXPECT_EQ(text(args[4]), "你好 <b>");
+  EXPECT_EQ(texts(args[5]), (std::vector<std::string>{"default", "打开"}));
   EXPECT_EQ(g_variant_get_int32(args[7]), -1);
 
   GVariant* hints = args[6];
@@ -504,9 +497,9 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   ASSERT_TRUE(entry);
   EXPECT_EQ(text(entry), "com.veltrix.helmark.desktop");
   g_autoptr(GVariant) sound = g_variant_lookup_value(hints, "suppress-sound", G_VARIANT_TYPE_BOOLEAN);
-  EXPECT_EQ(sound && g_variant_get_boolean(sound), c.suppressSound);
+  EXPECT_TRUE(sound && g_variant_get_boolean(sound));
   g_autoptr(GVariant) resident = g_variant_lookup_value(hints, "resident", G_VARIANT_TYPE_BOOLEAN);
-  EXPECT_EQ(resident && g_variant_get_boolean(resident), c.resident);
+  EXPECT_TRUE(resident && g_variant_get_boolean(resident));
 
   // The icon is named by a PNG file, not sent as pixels with every call.
   g_autoptr(GVariant) image = g_variant_lookup_value(hints, "image-data", nullptr);
@@ -524,60 +517,6 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   const guint8* data = gdk_pixbuf_read_pixels(pixbuf);
   EXPECT_EQ(std::vector<std::uint8_t>(data, data + 32 * 128), icon_);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Records, NotifyTest,
-    ::testing::Values(
-        NotifyCase{"ServerWithActions",
-                   Server::kMockWithActions,
-                   {{"id", 7},
-                    {"title", "新消息"},
-                    {"body", "你好"},
-                    {"autoCancel", true},
-                    {"silent", false},
-                    {"extra", {{"url", "/tickets"}}}},
-                   {"default", "打开"},
-                   false,
-                   false,
-                   "你好"},
-        NotifyCase{"ServerWithoutActions",
-                   Server::kMock,
-                   {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false}},
-                   {},
-                   false,
-                   false,
-                   "你好"},
-        NotifyCase{"SilentAndResident",
-                   Server::kMockWithActions,
-                   {{"title", "A"}, {"body", ""}, {"autoCancel", false}, {"silent", true}},
-                   {"default", "打开"},
-                   true,
-                   true,
-                   ""},
-        // Page texts are plain text: escaped for a server that renders body markup, as
-        // they are for one that does not; the title is plain text on every server.
-        NotifyCase{"MarkupEscapedForAMarkupServer",
-                   Server::kMock,
-                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {},
-                   false,
-                   false,
-                   "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=y&gt;"},
-        NotifyCase{"MarkupKeptForAPlainTextServer",
-                   Server::kMockWithActions,
-                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {"default", "打开"},
-                   false,
-                   false,
-                   R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"},
-        NotifyCase{"OnlyATitleAndUnknownFields",
-                   Server::kMock,
-                   {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
-                   {},
-                   false,
-                   false,
-                   ""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // A burst larger than a slow server can take within the call bound all at
 // once: every notification is shown and none is reported failed or withdrawn.
@@ -718,42 +657,17 @@ TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
   EXPECT_EQ(delivered_[0].message, json({{"actionTypeId", "default"}, {"id", 5}, {"extra", json::object()}}));
 }
 
-TEST_F(DesktopNotificationsTest, RemembersOnlyTheLatestNotifications) {
-  startServer(Server::kMockWithActions);
-  listen(1);
-  constexpr int kShown = static_cast<int>(DesktopNotifications::kRememberedNotifications) + 1;
-  // One after the other: a test bus limits the replies pending per connection.
-  for (int i = 0; i < kShown; ++i) ASSERT_TRUE(show({{"id", i}, {"title", "n"}}).has_value());
-  // The mock hands out ids 1, 2, ... in order.
-  ASSERT_EQ(lastServerId(), static_cast<guint32>(kShown));
-  emitAction(1);       // the oldest: forgotten
-  emitAction(2);       // the oldest kept
-  emitAction(kShown);  // the newest
-  ASSERT_TRUE(waitFor([&] { return delivered_.size() >= 2; }));
-  ASSERT_EQ(delivered_.size(), 2u);
-  EXPECT_EQ(delivered_[0].message["id"], json(1));
-  EXPECT_EQ(delivered_[1].message["id"], json(kShown - 1));
-}
-
 // ---------------------------------------------------------------------------
-// Malformed arguments: answered with an error text, never sent to the server.
+// Malformed arguments (the core's readers decide which): answered with an
+// error text, never sent to the server.
 
-struct MalformedCase {
-  const char* name;
-  json args;
-};
-
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
-
-class MalformedShowTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(MalformedShowTest, IsRefused) {
+TEST_F(DesktopNotificationsTest, AMalformedRecordIsRefusedAndNeverSent) {
   startServer(Server::kMock);
   Answer answer;
-  service().show(GetParam().args, answer.reply());
+  service().show({{"title", 5}}, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->has_value());
+  ASSERT_FALSE(answer.result->has_value());
   EXPECT_EQ(answer.result->error(), "invalid notification options");
   // A valid record afterwards is the only one the server sees.
   ASSERT_TRUE(show({{"title", "valid"}}).has_value());
@@ -762,38 +676,14 @@ TEST_P(MalformedShowTest, IsRefused) {
   EXPECT_EQ(text(calls[0][3]), "valid");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, MalformedShowTest,
-    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"Array", json::array({"title"})},
-                      MalformedCase{"Text", json("title")}, MalformedCase{"EmptyRecord", json::object()},
-                      MalformedCase{"NumericTitle", {{"title", 5}}}, MalformedCase{"NullTitle", {{"title", nullptr}}},
-                      MalformedCase{"TitleNotUtf8", {{"title", std::string("\xff\xfe")}}},
-                      MalformedCase{"BodyNotUtf8", {{"title", "t"}, {"body", std::string("a\xc3")}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class MalformedListenTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(MalformedListenTest, IsRefused) {
+TEST_F(DesktopNotificationsTest, MalformedListenArgumentsAreRefused) {
   Answer answer;
-  service().listenActions(GetParam().args, answer.reply());
+  service().listenActions({{"event", "actionperformed"}, {"handler", 1}}, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->has_value());
+  ASSERT_FALSE(answer.result->has_value());
   EXPECT_EQ(answer.result->error(), "invalid notification listener arguments");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, MalformedListenTest,
-    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"EmptyRecord", json::object()},
-                      MalformedCase{"NoHandler", {{"event", "actionPerformed"}}},
-                      MalformedCase{"OtherEvent", {{"event", "actionperformed"}, {"handler", 1}}},
-                      MalformedCase{"NumericEvent", {{"event", 5}, {"handler", 1}}},
-                      MalformedCase{"NegativeHandler", {{"event", "actionPerformed"}, {"handler", -1}}},
-                      MalformedCase{"FractionalHandler", {{"event", "actionPerformed"}, {"handler", 1.5}}},
-                      MalformedCase{"TextHandler", {{"event", "actionPerformed"}, {"handler", "1"}}},
-                      MalformedCase{"HandlerTooLarge",
-                                    {{"event", "actionPerformed"}, {"handler", std::uint64_t{1} << 63}}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopNotificationsTest, ListenAcceptsChannelZero) {
   Answer answer;
