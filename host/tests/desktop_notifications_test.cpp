@@ -4,6 +4,8 @@
 
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 
+#include "core/notification_request.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,8 +122,8 @@ class Ticker {
   guint id_;
 };
 
-std::vector<std::uint8_t> testIcon() {
-  std::vector<std::uint8_t> pixels(std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4);
+std::vector<std::uint8_t> testIcon(int size) {
+  std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 251);
   return pixels;
 }
@@ -153,11 +156,19 @@ enum class Server { kMock, kMockWithActions, kHung, kSlow, kNone, kNoBus };
 class DesktopNotificationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The desktop's data directories, where an installed theme icon would be: empty.
+    g_autofree gchar* data = g_dir_make_tmp("helmark-data-XXXXXX", nullptr);
+    dataDirectory_ = data;
+    g_setenv("XDG_DATA_HOME", (dataDirectory_ / "home").c_str(), TRUE);
+    g_setenv("XDG_DATA_DIRS", (dataDirectory_ / "system").c_str(), TRUE);
     testBus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(testBus_.get());
   }
 
   void TearDown() override {
+    g_unsetenv("XDG_DATA_HOME");
+    g_unsetenv("XDG_DATA_DIRS");
+    std::filesystem::remove_all(dataDirectory_);
     service_.reset();
     if (server_) {
       g_subprocess_force_exit(server_.get());
@@ -224,7 +235,7 @@ class DesktopNotificationsTest : public ::testing::Test {
 
   DesktopNotifications& service() {
     if (!service_) {
-      service_ = std::make_unique<DesktopNotifications>(kApplicationName, WindowIcon{icon_},
+      service_ = std::make_unique<DesktopNotifications>(kApplicationName, WindowIcon{icon_, larger_},
                                                         [this](long long channel, const json& message) {
                                                           delivered_.push_back({channel, message});
                                                         });
@@ -306,7 +317,10 @@ class DesktopNotificationsTest : public ::testing::Test {
     return found;
   }
 
-  std::vector<std::uint8_t> icon_ = testIcon();
+  std::vector<std::uint8_t> icon_ = testIcon(WindowIcon::kSize);
+  std::vector<std::uint8_t> largeIcon_ = testIcon(64);
+  IconImage larger_[1] = {{64, largeIcon_}};
+  std::filesystem::path dataDirectory_;
   std::vector<Delivered> delivered_;
   std::vector<std::unique_ptr<GVariant, void (*)(GVariant*)>> keep_;
   Owned<GTestDBus> testBus_;
@@ -493,6 +507,9 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
   g_autoptr(GVariant) urgency = g_variant_lookup_value(hints, "urgency", G_VARIANT_TYPE_BYTE);
   ASSERT_TRUE(urgency);
   EXPECT_EQ(g_variant_get_byte(urgency), 1);
+  g_autoptr(GVariant) category = g_variant_lookup_value(hints, "category", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(category);
+  EXPECT_EQ(text(category), "im.received");
   g_autoptr(GVariant) entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING);
   ASSERT_TRUE(entry);
   EXPECT_EQ(text(entry), "com.veltrix.helmark.desktop");
@@ -507,15 +524,25 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
   const std::string iconUri = text(args[2]);
   g_autofree gchar* iconPath = g_filename_from_uri(iconUri.c_str(), nullptr, nullptr);
   ASSERT_TRUE(iconPath) << "app_icon is not a file URI: " << iconUri;
+  // Read as PNG outright: the file type guess needs the data directories, which the test empties.
+  g_autofree gchar* png = nullptr;
+  gsize pngSize = 0;
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(iconPath, &error);
-  ASSERT_TRUE(pixbuf) << (error ? error->message : "");
-  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 32);
+  ASSERT_TRUE(g_file_get_contents(iconPath, &png, &pngSize, &error)) << error->message;
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", &error);
+  ASSERT_TRUE(loader) << error->message;
+  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png), pngSize, &error) &&
+              gdk_pixbuf_loader_close(loader, &error))
+      << error->message;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  ASSERT_TRUE(pixbuf);
+  // The largest image of the icon, which stays sharp where the server draws it large.
+  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 64);
+  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 64);
   ASSERT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
-  ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 128);
+  ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 256);
   const guint8* data = gdk_pixbuf_read_pixels(pixbuf);
-  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 32 * 128), icon_);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 64 * 256), largeIcon_);
 }
 
 // A burst larger than a slow server can take within the call bound all at
@@ -615,7 +642,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   int clicks = 0;
   Answer answer;
   service().showFromHost(
-      "下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
+      "下载完成", "report (1).txt", kTransferCompleteCategory, [&] { ++clicks; }, answer.reply());
   ASSERT_TRUE(waitFor([&] { return answer.arrived(); }));
   ASSERT_TRUE(answer.result->has_value()) << answer.result->error();
   const guint32 hostId = lastServerId();
@@ -624,6 +651,9 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   EXPECT_EQ(text(calls[0][3]), "下载完成");
   EXPECT_EQ(text(calls[0][4]), "report (1).txt");
   EXPECT_EQ(texts(calls[0][5]), (std::vector<std::string>{"default", "打开"}));
+  g_autoptr(GVariant) category = g_variant_lookup_value(calls[0][6], "category", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(category);
+  EXPECT_EQ(text(category), "transfer.complete");
 
   ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).has_value());
   emitAction(hostId, "other");  // not the default action: nothing runs
@@ -637,7 +667,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
 
   Answer invalid;
   service().showFromHost(
-      "bad \xff", "", [&] { ++clicks; }, invalid.reply());
+      "bad \xff", "", kTransferErrorCategory, [&] { ++clicks; }, invalid.reply());
   ASSERT_TRUE(invalid.arrived());
   EXPECT_FALSE(invalid.result->has_value());
 }
@@ -655,6 +685,58 @@ TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
   EXPECT_EQ(delivered_[0].channel, 2);
   // A notification shown without extra still carries an (empty) extra map.
   EXPECT_EQ(delivered_[0].message, json({{"actionTypeId", "default"}, {"id", 5}, {"extra", json::object()}}));
+}
+
+TEST_F(DesktopNotificationsTest, TheInstalledThemeIconIsNamedWhereThePackagePutIt) {
+  const std::filesystem::path apps = dataDirectory_ / "system" / "icons" / "hicolor" / "scalable" / "apps";
+  std::filesystem::create_directories(apps);
+  ASSERT_TRUE(g_file_set_contents((apps / "com.veltrix.helmark.desktop.svg").c_str(), "<svg/>", -1, nullptr));
+  startServer(Server::kMock);
+  ASSERT_TRUE(show({{"title", "t"}}).has_value());
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(text(calls[0][2]), "com.veltrix.helmark.desktop");
+}
+
+TEST_F(DesktopNotificationsTest, WithdrawsWhatIsStillOnScreen) {
+  startServer(Server::kMockWithActions);
+  ASSERT_TRUE(show({{"id", 1}, {"title", "first"}}).has_value());
+  const guint32 first = lastServerId();
+  Answer host;
+  service().showFromHost("下载失败", "a.txt", kTransferErrorCategory, {}, host.reply());
+  ASSERT_TRUE(waitFor([&] { return host.arrived(); }));
+  const guint32 second = lastServerId();
+  ASSERT_TRUE(show({{"id", 3}, {"title", "third"}}).has_value());
+  const guint32 third = lastServerId();
+  // The server closed the third itself: it is no longer on screen.
+  emitSignal("NotificationClosed", "uu", [&] {
+    GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(third)),
+                        g_variant_new_variant(g_variant_new_uint32(2))};
+    return g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2);
+  }());
+  // A click proves that the signal before it was handled.
+  listen(1);
+  emitAction(first);
+  ASSERT_TRUE(waitFor([&] { return !delivered_.empty(); }));
+
+  service().withdrawShown();
+  std::vector<guint32> closed;
+  ASSERT_TRUE(waitFor([&] {
+    g_autoptr(GVariant) reply = mockCall("GetMethodCalls", g_variant_new("(s)", "CloseNotification"), "(a(tav))");
+    g_autoptr(GVariant) list = g_variant_get_child_value(reply, 0);
+    closed.clear();
+    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
+      g_autoptr(GVariant) call = g_variant_get_child_value(list, i);
+      g_autoptr(GVariant) args = g_variant_get_child_value(call, 1);
+      g_autoptr(GVariant) boxed = g_variant_get_child_value(args, 0);
+      g_autoptr(GVariant) id = g_variant_get_variant(boxed);
+      // The mock keeps the number as it took it, signed or not.
+      closed.push_back(g_variant_is_of_type(id, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(id)
+                                                                       : static_cast<guint32>(g_variant_get_int32(id)));
+    }
+    return closed.size() >= 2;
+  }));
+  EXPECT_EQ(closed, (std::vector<guint32>{first, second}));
 }
 
 // ---------------------------------------------------------------------------

@@ -107,10 +107,15 @@ test('notifications that the server shows after the call bound are withdrawn at 
   }
 });
 
-test('the page and the downloads share the host notification service, made once', async () => {
+test('the host makes one notification service, and withdraws its notifications at exit', async () => {
   await waitFor('a notification shown', () => server.notifyCalls().length > 0, { timeout: 30000 });
   host.child.kill('SIGTERM');
   await host.exited;
+  // Every notification the host saw shown and the server did not close is withdrawn; the
+  // last Notify may still have been on its way back when the host ended.
+  const shown = server.notifyCalls().length;
+  const closed = new Set(server.closeCalls().map((line) => Number(line.match(/CloseNotification (\d+)$/)[1])));
+  for (let id = 1; id < shown; id++) assert.ok(closed.has(id), `${id} withdrawn`);
   const made = await waitFor('the report at exit', () =>
     host.stderr().match(/^test hooks: (\d+) notification services made$/m),
   );

@@ -103,6 +103,7 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
   gtk_main();
   // The framed documents report their storage once more after the window is gone.
   if (state.storage) state.storage->finishBeforeExit();
+  state.notifications->withdrawShown();
   gtk::reportTestHooksAtExit(state.hooks, gtk::DesktopNotifications::servicesMade());
   return state.exitStatus;
 }

@@ -10,6 +10,7 @@
 #include "core/download_names.hpp"
 #include "core/download_source.hpp"
 #include "core/log_text.hpp"
+#include "core/notification_request.hpp"
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/downloads/download_folder.hpp"
 #include "platform/gtk/downloads/download_prompt.hpp"
@@ -60,8 +61,9 @@ struct Downloads::State {
   DesktopNotifications& notifications;
   std::deque<HandedDownload> handed;  // started by the host, not yet seen by WebKit's signal
 
-  void tell(const std::string& title, const std::string& body, std::function<void()> onClick = {}) {
-    notifications.showFromHost(title, body, std::move(onClick), [](CommandResult result) {
+  void tell(const char* category, const std::string& title, const std::string& body,
+            std::function<void()> onClick = {}) {
+    notifications.showFromHost(title, body, category, std::move(onClick), [](CommandResult result) {
       if (!result) g_printerr("download notification not shown: %s\n", result.error().c_str());
     });
   }
@@ -110,7 +112,7 @@ void begin(WebKitDownload* download, Transfer& transfer, Downloads::State& state
   const Result<std::string> temporary = folder ? reserveTemporaryFile(*folder, transfer.name) : folder;
   if (!temporary) {
     g_printerr("download failed (%s): %s\n", transfer.name.c_str(), temporary.error().c_str());
-    state.tell(kFailedTitle, transfer.name + "：" + kFolderProblem);
+    state.tell(kTransferErrorCategory, kFailedTitle, transfer.name + "：" + kFolderProblem);
     transfer.stopped = true;
     webkit_download_cancel(download);
     return;
@@ -171,7 +173,7 @@ void onFailed(WebKitDownload* download, GError* error) {
   if (transfer->stopped || !state) return;
   const std::string name = transfer->name.empty() ? provisionalName(download) : transfer->name;
   g_printerr("download failed (%s): %s\n", name.c_str(), error ? error->message : "unknown error");
-  state->tell(kFailedTitle, name + "：" + failureReason(error));
+  state->tell(kTransferErrorCategory, kFailedTitle, name + "：" + failureReason(error));
 }
 
 void onFinished(WebKitDownload* download) {
@@ -182,7 +184,7 @@ void onFinished(WebKitDownload* download) {
   if (!saved) {
     removeTemporary(*transfer);
     g_printerr("download failed (%s): %s\n", transfer->name.c_str(), saved.error().c_str());
-    if (state) state->tell(kFailedTitle, transfer->name + "：" + kFolderProblem);
+    if (state) state->tell(kTransferErrorCategory, kFailedTitle, transfer->name + "：" + kFolderProblem);
     return;
   }
   transfer->temporary.clear();
@@ -191,7 +193,7 @@ void onFinished(WebKitDownload* download) {
   g_autofree gchar* shownName = g_path_get_basename(saved->c_str());
   g_autofree gchar* folderUri = g_filename_to_uri(transfer->folder.c_str(), nullptr, nullptr);
   const std::string folder = folderUri ? folderUri : "";
-  state->tell(kSavedTitle, shownName, [folder] {
+  state->tell(kTransferCompleteCategory, kSavedTitle, shownName, [folder] {
     launchDefaultHandler(folder, [folder](CommandResult result) {
       if (!result) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error().c_str());
     });
@@ -246,7 +248,7 @@ void Downloads::startHanded(HandedDownload download) {
     const std::string name = safeDownloadName(download.name);
     g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
                static_cast<unsigned long long>(download.size), name.c_str());
-    state.tell(kFailedTitle, name + "：" + kTooLarge);
+    state.tell(kTransferErrorCategory, kFailedTitle, name + "：" + kTooLarge);
     return;
   }
   if (state.handed.size() >= kPendingHanded) state.handed.pop_front();

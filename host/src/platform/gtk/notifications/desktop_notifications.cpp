@@ -46,11 +46,12 @@ void DesktopNotifications::show(const nlohmann::json& options, CommandReply repl
   conversation_->show(std::move(*request), {}, std::move(reply));
 }
 
-void DesktopNotifications::showFromHost(const std::string& title, const std::string& body,
+void DesktopNotifications::showFromHost(const std::string& title, const std::string& body, const std::string& category,
                                         std::function<void()> onClick, CommandReply reply) {
   // The host's texts pass the page's checks too.
   std::optional<NotificationRequest> request = readNotificationRequest({{"title", title}, {"body", body}});
   if (!request) return answerNow(reply, Failure(kInvalidOptions));
+  request->category = category;
   if (!onClick) onClick = [] {};
   conversation_->show(std::move(*request), std::move(onClick), std::move(reply));
 }
@@ -65,6 +66,8 @@ void DesktopNotifications::listenActions(const nlohmann::json& args, CommandRepl
 void DesktopNotifications::sendChannelsTo(ChannelSender sendToChannel) {
   conversation_->clicks().sendChannelsTo(std::move(sendToChannel));
 }
+
+void DesktopNotifications::withdrawShown() { conversation_->withdrawAll(); }
 
 void DesktopNotifications::resetChannels() { conversation_->clicks().resetChannels(); }
 

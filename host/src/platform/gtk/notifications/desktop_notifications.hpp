@@ -66,14 +66,18 @@ class DesktopNotifications : public NotificationService {
   // A notification of the host's own, not the page's: a click on it (its
   // default action) runs `onClick` on the main loop and reaches no page
   // channel. `reply` answers as for show().
-  void showFromHost(const std::string& title, const std::string& body, std::function<void()> onClick,
-                    CommandReply reply);
+  // `category` is the desktop's notification category (core/notification_request.hpp).
+  void showFromHost(const std::string& title, const std::string& body, const std::string& category,
+                    std::function<void()> onClick, CommandReply reply);
   // args {event: "actionPerformed", handler: <channel id>}; answers null.
   void listenActions(const nlohmann::json& args, CommandReply reply) override;
   // Where click events for the page go; until this is set they go nowhere.
   void sendChannelsTo(ChannelSender sendToChannel);
   // The shell page was (re)loaded: forget all channels.
   void resetChannels();
+  // The program is ending: its notifications still on screen are withdrawn,
+  // since their clicks could no longer be served.
+  void withdrawShown();
 
   // How many services this process has made.
   static std::size_t servicesMade();

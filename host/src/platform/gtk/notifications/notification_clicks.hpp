@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,7 @@ class NotificationClicks {
   using ChannelSender = std::function<void(long long channel, const nlohmann::json& message)>;
 
   NotificationClicks(GCancellable* cancellable, std::size_t remembered)
-      : cancellable_(retainObject(cancellable)), shown_(remembered) {}
+      : cancellable_(retainObject(cancellable)), remembered_(remembered), shown_(remembered) {}
 
   void sendChannelsTo(ChannelSender send) { send_ = std::move(send); }
   void listen(long long channel) { channels_.add(channel); }
@@ -36,12 +37,17 @@ class NotificationClicks {
     shown_.rememberHost(serverId, std::move(onClick));
   }
 
+  // The notifications still on screen, as far as they are remembered.
+  std::vector<std::uint32_t> onScreen() const { return shown_.serverIds(); }
+  void forgetAll() { shown_ = ShownNotifications(remembered_); }
+
   // The server's signals.
   void actionInvoked(std::uint32_t serverId, const char* action);
   void closed(std::uint32_t serverId) { shown_.forget(serverId); }
 
  private:
   GObjectPtr<GCancellable> cancellable_;  // cancelled when the service goes: nothing is delivered after
+  std::size_t remembered_;
   ShownNotifications shown_;
   NotificationChannels channels_;
   ChannelSender send_;

@@ -280,3 +280,20 @@ void NotificationConversation::withdraw(std::uint32_t serverId) {
 }
 
 }  // namespace helmark::gtk
+
+namespace helmark::gtk {
+
+void NotificationConversation::withdrawAll() {
+  GDBusConnection* connection = bus_.connection();
+  const std::vector<std::uint32_t> shown = clicks_.onScreen();
+  clicks_.forgetAll();
+  if (!connection || shown.empty()) return;
+  for (const std::uint32_t serverId : shown) {
+    callNotificationServer(connection, "CloseNotification", g_variant_new("(u)", serverId), nullptr,
+                           DesktopNotifications::kCallTimeoutMs, nullptr, nullptr, nullptr);
+  }
+  // Nothing waits for the answers, but the calls must leave before the process does.
+  g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+}
+
+}  // namespace helmark::gtk

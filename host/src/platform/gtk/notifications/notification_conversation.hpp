@@ -45,6 +45,9 @@ class NotificationConversation {
 
   NotificationClicks& clicks() { return clicks_; }
 
+  // Closes every notification still on screen (the program is ending).
+  void withdrawAll();
+
  private:
   struct Showing;
   struct Asking;

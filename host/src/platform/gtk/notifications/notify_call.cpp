@@ -8,7 +8,8 @@ namespace helmark::gtk {
 
 void NotifyCallFrame::prepareIcon() {
   if (std::exchange(iconPrepared_, true)) return;
-  iconUri_ = writeNotificationIconFile(windowIcon_);
+  iconUri_ = installedThemeIconName();
+  if (iconUri_.empty()) iconUri_ = writeNotificationIconFile(windowIcon_);
   constexpr std::size_t kIconBytes = std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4;
   if (iconUri_.empty() && windowIcon_.rgba.size() == kIconBytes) {
     iconPixels_.reset(g_bytes_new(windowIcon_.rgba.data(), windowIcon_.rgba.size()));
@@ -30,6 +31,9 @@ GVariant* NotifyCallFrame::parameters(const NotifyContent& content) {
   if (content.suppressSound) g_variant_builder_add(hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
   if (content.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
   g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(content.desktopEntry.c_str()));
+  if (!content.category.empty()) {
+    g_variant_builder_add(hints, "{sv}", "category", g_variant_new_string(content.category.c_str()));
+  }
   return g_variant_new("(susss@as@a{sv}i)", applicationName_.c_str(), guint32{0}, iconUri_.c_str(),
                        content.title.c_str(), content.body.c_str(), g_variant_builder_end(actions),
                        g_variant_builder_end(hints), gint32{-1});

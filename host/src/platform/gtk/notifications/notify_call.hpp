@@ -21,14 +21,14 @@ class NotifyCallFrame {
   GVariant* parameters(const NotifyContent& content);
 
  private:
-  // On the first notification: the icon as a PNG file, or its pixels when
-  // the file cannot be written.
+  // On the first notification: the installed theme icon's name, else the
+  // icon as a PNG file, else (no file can be written) its pixels.
   void prepareIcon();
 
   std::string applicationName_;
   WindowIcon windowIcon_;
   bool iconPrepared_ = false;
-  std::string iconUri_;
+  std::string iconUri_;  // app_icon: a theme icon name or a file:// URI
   GBytesPtr iconPixels_;
 };
 
