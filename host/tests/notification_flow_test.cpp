@@ -123,6 +123,25 @@ TEST(NotificationFlow, ANotificationThatWaitsTooLongIsNeverSent) {
   for (const auto& scenario : scenarios) run(kSmall, scenario);
 }
 
+TEST(NotificationFlow, CountsTheRefusalsOfABurstUntilThereIsRoom) {
+  NotificationFlow flow(kSmall);
+  for (NotificationFlow::Job job = 1; job <= 3; ++job) ASSERT_TRUE(flow.admit(job, 0));
+  EXPECT_EQ(flow.takeEndedBurst(), 0u) << "full, but nothing refused";
+  const struct {
+    NotificationFlow::Job offered;
+    std::size_t soFar;
+  } burst[] = {{4, 1}, {5, 2}, {6, 3}};
+  for (const auto& step : burst) {
+    EXPECT_FALSE(flow.admit(step.offered, 0));
+    EXPECT_EQ(flow.refusedInBurst(), step.soFar);
+  }
+  EXPECT_EQ(flow.takeEndedBurst(), 0u) << "still full: the burst goes on";
+  EXPECT_EQ(flow.next(0).size(), 2u);
+  EXPECT_EQ(flow.takeEndedBurst(), 3u);
+  EXPECT_EQ(flow.takeEndedBurst(), 0u) << "handed out once";
+  EXPECT_EQ(flow.refusedInBurst(), 0u);
+}
+
 TEST(NotificationFlow, TheDesktopsLimits) {
   const auto range = [](NotificationFlow::Job from, NotificationFlow::Job to) {
     Jobs jobs;

@@ -1,11 +1,15 @@
 #include "core/notification_flow.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace helmark {
 
 bool NotificationFlow::admit(Job job, Millis now) {
-  if (waiting_.size() >= limits_.waitingLimit) return false;
+  if (waiting_.size() >= limits_.waitingLimit) {
+    ++refused_;
+    return false;
+  }
   waiting_.emplace_back(job, now);
   return true;
 }
@@ -37,6 +41,11 @@ NotificationFlow::Expired NotificationFlow::expire(Millis now) {
     waiting_.pop_front();
   }
   return expired;
+}
+
+std::size_t NotificationFlow::takeEndedBurst() {
+  if (waiting_.size() >= limits_.waitingLimit) return 0;
+  return std::exchange(refused_, 0);
 }
 
 NotificationFlow::Answer NotificationFlow::answered(Job job) {

@@ -55,6 +55,11 @@ class NotificationFlow {
   // The call of `job` was answered, with a notification or an error.
   Answer answered(Job job);
 
+  // Refusals come in bursts: how many this burst has had so far, and, once
+  // there is room again, the burst's count (handed out once; 0 otherwise).
+  std::size_t refusedInBurst() const { return refused_; }
+  std::size_t takeEndedBurst();
+
   // When expire() next has something to do, if ever.
   std::optional<Millis> nextDeadline() const;
 
@@ -66,6 +71,7 @@ class NotificationFlow {
   std::deque<std::pair<Job, Millis>> waiting_;  // with when each was admitted
   std::map<Job, Millis> sent_;                  // within their bound, with when each was sent
   std::set<Job> overdue_;                       // reported failed, call still out
+  std::size_t refused_ = 0;
 };
 
 // The desktop's flow: eight calls out at a time, 2 000 waiting, 3 s from

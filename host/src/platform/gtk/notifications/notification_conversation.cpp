@@ -43,8 +43,9 @@ struct NotificationConversation::Showing {
   std::function<void()> onHostClick;
   PendingReplies::Ticket reply;
   ServerCapabilities::List capabilities;
+  NotificationFlow::Millis postedAt = 0;
   NotificationFlow::Job job = 0;
-  bool returned = false;  // a timed-out task is returned before its call ends
+  bool returned = false;  // the page has its answer; the task may go on
 
   static Showing& of(GTask* task) { return *static_cast<Showing*>(g_task_get_task_data(task)); }
   static void succeed(GTask* task, std::uint32_t serverId) {
@@ -70,6 +71,8 @@ NotificationConversation::NotificationConversation(std::string applicationName, 
 NotificationConversation::~NotificationConversation() {
   g_cancellable_cancel(cancellable_.get());
   flowTimer_.reset();
+  retryTimer_.reset();
+  unshownTasks_.clear();  // their pages have their answers
   for (auto& [job, task] : std::exchange(queued_, {})) Showing::fail(task.get(), kServiceClosed);
   for (auto& reply : replies_.takeAll()) answer(reply, Failure(kServiceClosed));
 }
@@ -127,7 +130,7 @@ void NotificationConversation::show(NotificationRequest request, std::function<v
                                     CommandReply reply) {
   GTask* task = g_task_new(nullptr, cancellable_.get(), showDone_cb, nullptr);
   g_task_set_task_data(
-      task, new Showing{this, std::move(request), std::move(onHostClick), replies_.hold(std::move(reply)), {}},
+      task, new Showing{this, std::move(request), std::move(onHostClick), replies_.hold(std::move(reply)), {}, nowMs()},
       [](gpointer s) { delete static_cast<Showing*>(s); });
   bus_.connectAsync(showConnected_cb, task);
 }
@@ -135,7 +138,7 @@ void NotificationConversation::show(NotificationRequest request, std::function<v
 void NotificationConversation::showConnected_cb(GObject*, GAsyncResult* result, gpointer data) {
   g_autoptr(GTask) task = G_TASK(data);
   g_autoptr(GError) error = nullptr;
-  if (!SessionBus::connectFinish(result, &error)) return Showing::fail(task, error->message);
+  if (!SessionBus::connectFinish(result, &error)) return notShown(task, error->message);
   Showing::of(task).service->capabilities_.fetchAsync(showCapabilities_cb, g_steal_pointer(&task));
 }
 
@@ -143,7 +146,7 @@ void NotificationConversation::showCapabilities_cb(GObject*, GAsyncResult* resul
   g_autoptr(GTask) task = G_TASK(data);
   g_autoptr(GError) error = nullptr;
   std::optional<ServerCapabilities::List> capabilities = ServerCapabilities::fetchFinish(result, &error);
-  if (!capabilities) return Showing::fail(task, error->message);
+  if (!capabilities) return notShown(task, error->message);
   Showing& showing = Showing::of(task);
   showing.capabilities = std::move(*capabilities);
   runGuarded([&] { showing.service->enqueue(task); });
@@ -156,6 +159,10 @@ void NotificationConversation::enqueue(GTask* task) {
   Showing& showing = Showing::of(task);
   showing.job = ++lastJob_;
   if (!flow_.admit(showing.job, nowMs())) {
+    if (flow_.refusedInBurst() == 1) {
+      g_printerr("notification refused: %zu are waiting already; the refusals of this burst are counted\n",
+                 flow_.waiting());
+    }
     return Showing::fail(task, "failed to show notification: too many notifications waiting");
   }
   queued_.emplace(showing.job, retainObject(task));
@@ -183,13 +190,17 @@ void NotificationConversation::pump() {
   }
   for (const NotificationFlow::Job job : expired.stale) {
     if (GObjectPtr<GTask> task = take(job)) {
-      Showing::fail(task.get(), "failed to show notification: the notification server is not answering");
+      notShown(task.get(), "failed to show notification: the notification server is not answering");
     }
     if (g_cancellable_is_cancelled(guard.get())) return;
   }
   for (const NotificationFlow::Job job : flow_.next(now)) {
     notifyStart(job);
     if (g_cancellable_is_cancelled(guard.get())) return;
+  }
+  if (const std::size_t refused = flow_.takeEndedBurst()) {
+    g_printerr("%zu notifications refused in a burst beyond %zu waiting\n", refused,
+               DesktopNotifications::kWaitingNotificationsLimit);
   }
   schedule(now);
 }
@@ -212,9 +223,8 @@ void NotificationConversation::notifyStart(NotificationFlow::Job job) {
   GDBusConnection* connection = bus_.connection();
   if (!connection) {
     flow_.answered(job);
-    if (GObjectPtr<GTask> task = take(job)) {
-      Showing::fail(task.get(), "failed to show notification: session bus unavailable");
-    }
+    if (GObjectPtr<GTask> task = take(job))
+      notShown(task.get(), "failed to show notification: session bus unavailable");
     return;
   }
   GTask* task = queued_.at(job).get();
@@ -234,22 +244,21 @@ void NotificationConversation::notify_cb(GObject* source, GAsyncResult* result, 
   guint32 serverId = 0;
   if (reply) g_variant_get(reply, "(u)", &serverId);
   runGuarded([&] {
-    switch (self.flow_.answered(showing.job)) {
-      case NotificationFlow::Answer::late:  // the page was told it failed
-        if (reply) self.withdraw(serverId);
-        return;
-      case NotificationFlow::Answer::unknown:
-        return;
-      case NotificationFlow::Answer::inTime:
-        break;
-    }
+    const NotificationFlow::Answer answered = self.flow_.answered(showing.job);
+    if (answered == NotificationFlow::Answer::unknown) return;
     const GObjectPtr<GTask> held = self.take(showing.job);
     if (reply) {
+      // Up and clickable, even when the page was told it failed.
+      if (answered == NotificationFlow::Answer::late) {
+        g_printerr("notification %u was shown after the page had been told it failed; kept up\n", serverId);
+      }
+      self.remember(task, serverId);
       Showing::succeed(task, serverId);
+      if (!cancelled(task)) self.showUnshown(true);  // a server answers again
     } else {
-      Showing::fail(task, "failed to show notification: " + notificationErrorText(error));
+      notShown(task, "failed to show notification: " + notificationErrorText(error));
     }
-    if (!cancelled(task)) self.pump();
+    if (!cancelled(task) && answered == NotificationFlow::Answer::inTime) self.pump();
   });
 }
 
@@ -257,26 +266,25 @@ void NotificationConversation::showDone_cb(GObject*, GAsyncResult* result, gpoin
   GTask* task = G_TASK(result);
   if (cancelled(task)) return;  // the service answered every reply as it went
   g_autoptr(GError) error = nullptr;
-  const auto serverId = static_cast<std::uint32_t>(g_task_propagate_int(task, &error));
+  g_task_propagate_int(task, &error);  // the server's id, remembered by the Notify step
   Showing& showing = Showing::of(task);
   NotificationConversation& self = *showing.service;
-  runGuarded([&] {
-    if (error) return self.finish(showing.reply, Failure(error->message));
-    if (showing.onHostClick) {
-      self.clicks_.rememberHost(serverId, std::move(showing.onHostClick));
-    } else {
-      self.clicks_.rememberPage(serverId, std::move(showing.request.id), std::move(showing.request.extra));
-    }
-    self.finish(showing.reply, CommandResult(nullptr));
-  });
+  runGuarded(
+      [&] { self.finish(showing.reply, error ? CommandResult(Failure(error->message)) : CommandResult(nullptr)); });
 }
 
-// A notification that the server showed after the page was told it failed.
-void NotificationConversation::withdraw(std::uint32_t serverId) {
-  if (!bus_.connection()) return;
-  g_printerr("notification %u was shown after the page had been told it failed; withdrawing it\n", serverId);
-  callNotificationServer(bus_.connection(), "CloseNotification", g_variant_new("(u)", serverId), nullptr,
-                         DesktopNotifications::kCallTimeoutMs, nullptr, nullptr, nullptr);
+void NotificationConversation::notShown(GTask* task, const std::string& why) {
+  Showing::fail(task, why);  // the page's answer, once; it may end the service
+  if (!cancelled(task)) Showing::of(task).service->keepUnshown(task, Showing::of(task).postedAt);
+}
+
+void NotificationConversation::remember(GTask* task, std::uint32_t serverId) {
+  Showing& showing = Showing::of(task);
+  if (showing.onHostClick) {
+    clicks_.rememberHost(serverId, std::move(showing.onHostClick));
+  } else {
+    clicks_.rememberPage(serverId, std::move(showing.request.id), std::move(showing.request.extra));
+  }
 }
 
 }  // namespace helmark::gtk

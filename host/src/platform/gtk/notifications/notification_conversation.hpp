@@ -11,6 +11,7 @@
 #include "core/notification_flow.hpp"
 #include "core/notification_request.hpp"
 #include "core/pending_replies.hpp"
+#include "core/unshown_notifications.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/notifications/notification_clicks.hpp"
 #include "platform/gtk/notifications/notify_call.hpp"
@@ -29,6 +30,10 @@ namespace helmark::gtk {
 //
 //   permission: connect -> GetServerInformation -> answered
 //   show:       connect -> capabilities -> queued (NotificationFlow) -> Notify -> answered
+//
+// A notification that could not be shown is kept (UnshownNotifications) and
+// goes the show steps again once a server answers; one the server shows after
+// the page was told it failed stays up and clickable.
 class NotificationConversation {
  public:
   NotificationConversation(std::string applicationName, WindowIcon icon);
@@ -65,7 +70,11 @@ class NotificationConversation {
   void notifyStart(NotificationFlow::Job job);
   static void notify_cb(GObject* source, GAsyncResult* result, gpointer data);
   static void showDone_cb(GObject* source, GAsyncResult* result, gpointer data);
-  void withdraw(std::uint32_t serverId);
+  void remember(GTask* task, std::uint32_t serverId);
+  static void notShown(GTask* task, const std::string& why);
+  void keepUnshown(GTask* task, NotificationFlow::Millis postedAt);  // unshown_retry.cpp
+  void showUnshown(bool all);
+  static gboolean retryUnshown_cb(gpointer data);
 
   GObjectPtr<GTask> take(NotificationFlow::Job job);
   void finish(PendingReplies::Ticket ticket, CommandResult result);
@@ -81,6 +90,12 @@ class NotificationConversation {
   // The show tasks the flow holds: waiting, or sent and within their bound.
   std::map<NotificationFlow::Job, GObjectPtr<GTask>> queued_;
   SourceId flowTimer_;
+  // What no server could show, to show when one answers again: the oldest is
+  // tried now and then, all of them once one is shown.
+  UnshownNotifications unshown_{kUnshownNotificationsKept, kUnshownNotificationsKeptFor};
+  std::map<UnshownNotifications::Job, GObjectPtr<GTask>> unshownTasks_;
+  SourceId retryTimer_;
+  bool retryScheduled_ = false;
 };
 
 }  // namespace helmark::gtk
