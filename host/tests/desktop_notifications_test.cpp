@@ -4,6 +4,8 @@
 
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 
+#include "core/notification_request.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,8 +122,8 @@ class Ticker {
   guint id_;
 };
 
-std::vector<std::uint8_t> testIcon() {
-  std::vector<std::uint8_t> pixels(std::size_t{WindowIcon::kSize} * WindowIcon::kSize * 4);
+std::vector<std::uint8_t> testIcon(int size) {
+  std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 251);
   return pixels;
 }
@@ -153,11 +156,19 @@ enum class Server { kMock, kMockWithActions, kHung, kSlow, kNone, kNoBus };
 class DesktopNotificationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The desktop's data directories, where an installed theme icon would be: empty.
+    g_autofree gchar* data = g_dir_make_tmp("helmark-data-XXXXXX", nullptr);
+    dataDirectory_ = data;
+    g_setenv("XDG_DATA_HOME", (dataDirectory_ / "home").c_str(), TRUE);
+    g_setenv("XDG_DATA_DIRS", (dataDirectory_ / "system").c_str(), TRUE);
     testBus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(testBus_.get());
   }
 
   void TearDown() override {
+    g_unsetenv("XDG_DATA_HOME");
+    g_unsetenv("XDG_DATA_DIRS");
+    std::filesystem::remove_all(dataDirectory_);
     service_.reset();
     if (server_) {
       g_subprocess_force_exit(server_.get());
@@ -224,7 +235,7 @@ class DesktopNotificationsTest : public ::testing::Test {
 
   DesktopNotifications& service() {
     if (!service_) {
-      service_ = std::make_unique<DesktopNotifications>(kApplicationName, WindowIcon{icon_},
+      service_ = std::make_unique<DesktopNotifications>(kApplicationName, WindowIcon{icon_, larger_},
                                                         [this](long long channel, const json& message) {
                                                           delivered_.push_back({channel, message});
                                                         });
@@ -306,7 +317,10 @@ class DesktopNotificationsTest : public ::testing::Test {
     return found;
   }
 
-  std::vector<std::uint8_t> icon_ = testIcon();
+  std::vector<std::uint8_t> icon_ = testIcon(WindowIcon::kSize);
+  std::vector<std::uint8_t> largeIcon_ = testIcon(64);
+  IconImage larger_[1] = {{64, largeIcon_}};
+  std::filesystem::path dataDirectory_;
   std::vector<Delivered> delivered_;
   std::vector<std::unique_ptr<GVariant, void (*)(GVariant*)>> keep_;
   Owned<GTestDBus> testBus_;
@@ -463,24 +477,17 @@ TEST_F(DesktopNotificationsTest, ServiceDestroyedWhileConnectingAnswersEveryRepl
 // ---------------------------------------------------------------------------
 // Notify
 
-struct NotifyCase {
-  const char* name;
-  Server server;
-  json options;
-  std::vector<std::string> actions;
-  bool suppressSound;
-  bool resident;
-  const char* body;
-};
-
-void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
-
-class NotifyTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<NotifyCase> {};
-
-TEST_P(NotifyTest, CarriesTheRecord) {
-  const NotifyCase& c = GetParam();
-  startServer(c.server);
-  const CommandResult result = show(c.options);
+// The record's fields reach the call; what the core makes of them
+// (notifyContentFor) is tested there.
+TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
+  startServer(Server::kMockWithActions);
+  const json options = {{"id", 7},
+                        {"title", "新消息"},
+                        {"body", "你好 <b>"},
+                        {"autoCancel", false},
+                        {"silent", true},
+                        {"extra", {{"url", "/tickets"}}}};
+  const CommandResult result = show(options);
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_TRUE(result.value().is_null());
 
@@ -490,9 +497,9 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   ASSERT_EQ(args.size(), 8u);
   EXPECT_EQ(text(args[0]), kApplicationName);
   EXPECT_EQ(g_variant_get_uint32(args[1]), 0u);
-  EXPECT_EQ(text(args[3]), c.options["title"].get<std::string>());
-  EXPECT_EQ(text(args[4]), c.body);
-  EXPECT_EQ(texts(args[5]), c.actions);
+  EXPECT_EQ(text(args[3]), "新消息");
+  EXPECT_EQ(text(args[4]), "你好 <b>");
+  EXPECT_EQ(texts(args[5]), (std::vector<std::string>{"default", "打开"}));
   EXPECT_EQ(g_variant_get_int32(args[7]), -1);
 
   GVariant* hints = args[6];
@@ -500,13 +507,16 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   g_autoptr(GVariant) urgency = g_variant_lookup_value(hints, "urgency", G_VARIANT_TYPE_BYTE);
   ASSERT_TRUE(urgency);
   EXPECT_EQ(g_variant_get_byte(urgency), 1);
+  g_autoptr(GVariant) category = g_variant_lookup_value(hints, "category", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(category);
+  EXPECT_EQ(text(category), "im.received");
   g_autoptr(GVariant) entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING);
   ASSERT_TRUE(entry);
   EXPECT_EQ(text(entry), "com.veltrix.helmark.desktop");
   g_autoptr(GVariant) sound = g_variant_lookup_value(hints, "suppress-sound", G_VARIANT_TYPE_BOOLEAN);
-  EXPECT_EQ(sound && g_variant_get_boolean(sound), c.suppressSound);
+  EXPECT_TRUE(sound && g_variant_get_boolean(sound));
   g_autoptr(GVariant) resident = g_variant_lookup_value(hints, "resident", G_VARIANT_TYPE_BOOLEAN);
-  EXPECT_EQ(resident && g_variant_get_boolean(resident), c.resident);
+  EXPECT_TRUE(resident && g_variant_get_boolean(resident));
 
   // The icon is named by a PNG file, not sent as pixels with every call.
   g_autoptr(GVariant) image = g_variant_lookup_value(hints, "image-data", nullptr);
@@ -514,70 +524,26 @@ TEST_P(NotifyTest, CarriesTheRecord) {
   const std::string iconUri = text(args[2]);
   g_autofree gchar* iconPath = g_filename_from_uri(iconUri.c_str(), nullptr, nullptr);
   ASSERT_TRUE(iconPath) << "app_icon is not a file URI: " << iconUri;
+  // Read as PNG outright: the file type guess needs the data directories, which the test empties.
+  g_autofree gchar* png = nullptr;
+  gsize pngSize = 0;
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(iconPath, &error);
-  ASSERT_TRUE(pixbuf) << (error ? error->message : "");
-  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 32);
-  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 32);
+  ASSERT_TRUE(g_file_get_contents(iconPath, &png, &pngSize, &error)) << error->message;
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", &error);
+  ASSERT_TRUE(loader) << error->message;
+  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png), pngSize, &error) &&
+              gdk_pixbuf_loader_close(loader, &error))
+      << error->message;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  ASSERT_TRUE(pixbuf);
+  // The largest image of the icon, which stays sharp where the server draws it large.
+  EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 64);
+  EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 64);
   ASSERT_TRUE(gdk_pixbuf_get_has_alpha(pixbuf));
-  ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 128);
+  ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 256);
   const guint8* data = gdk_pixbuf_read_pixels(pixbuf);
-  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 32 * 128), icon_);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 64 * 256), largeIcon_);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Records, NotifyTest,
-    ::testing::Values(
-        NotifyCase{"ServerWithActions",
-                   Server::kMockWithActions,
-                   {{"id", 7},
-                    {"title", "新消息"},
-                    {"body", "你好"},
-                    {"autoCancel", true},
-                    {"silent", false},
-                    {"extra", {{"url", "/tickets"}}}},
-                   {"default", "打开"},
-                   false,
-                   false,
-                   "你好"},
-        NotifyCase{"ServerWithoutActions",
-                   Server::kMock,
-                   {{"id", 7}, {"title", "新消息"}, {"body", "你好"}, {"autoCancel", true}, {"silent", false}},
-                   {},
-                   false,
-                   false,
-                   "你好"},
-        NotifyCase{"SilentAndResident",
-                   Server::kMockWithActions,
-                   {{"title", "A"}, {"body", ""}, {"autoCancel", false}, {"silent", true}},
-                   {"default", "打开"},
-                   true,
-                   true,
-                   ""},
-        // Page texts are plain text: escaped for a server that renders body markup, as
-        // they are for one that does not; the title is plain text on every server.
-        NotifyCase{"MarkupEscapedForAMarkupServer",
-                   Server::kMock,
-                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {},
-                   false,
-                   false,
-                   "&lt;a href=&quot;file:///etc/passwd&quot;&gt;x&lt;/a&gt; &amp; &lt;img src=y&gt;"},
-        NotifyCase{"MarkupKeptForAPlainTextServer",
-                   Server::kMockWithActions,
-                   {{"title", "<b>A</b>"}, {"body", R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"}},
-                   {"default", "打开"},
-                   false,
-                   false,
-                   R"(<a href="file:///etc/passwd">x</a> & <img src=y>)"},
-        NotifyCase{"OnlyATitleAndUnknownFields",
-                   Server::kMock,
-                   {{"title", "only"}, {"tag", "x"}, {"icon", "ignored"}},
-                   {},
-                   false,
-                   false,
-                   ""}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // A burst larger than a slow server can take within the call bound all at
 // once: every notification is shown and none is reported failed or withdrawn.
@@ -676,7 +642,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   int clicks = 0;
   Answer answer;
   service().showFromHost(
-      "下载完成", "report (1).txt", [&] { ++clicks; }, answer.reply());
+      "下载完成", "report (1).txt", kTransferCompleteCategory, [&] { ++clicks; }, answer.reply());
   ASSERT_TRUE(waitFor([&] { return answer.arrived(); }));
   ASSERT_TRUE(answer.result->has_value()) << answer.result->error();
   const guint32 hostId = lastServerId();
@@ -685,6 +651,9 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   EXPECT_EQ(text(calls[0][3]), "下载完成");
   EXPECT_EQ(text(calls[0][4]), "report (1).txt");
   EXPECT_EQ(texts(calls[0][5]), (std::vector<std::string>{"default", "打开"}));
+  g_autoptr(GVariant) category = g_variant_lookup_value(calls[0][6], "category", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(category);
+  EXPECT_EQ(text(category), "transfer.complete");
 
   ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).has_value());
   emitAction(hostId, "other");  // not the default action: nothing runs
@@ -698,7 +667,7 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
 
   Answer invalid;
   service().showFromHost(
-      "bad \xff", "", [&] { ++clicks; }, invalid.reply());
+      "bad \xff", "", kTransferErrorCategory, [&] { ++clicks; }, invalid.reply());
   ASSERT_TRUE(invalid.arrived());
   EXPECT_FALSE(invalid.result->has_value());
 }
@@ -718,42 +687,69 @@ TEST_F(DesktopNotificationsTest, ResetChannelsForgetsEarlierChannels) {
   EXPECT_EQ(delivered_[0].message, json({{"actionTypeId", "default"}, {"id", 5}, {"extra", json::object()}}));
 }
 
-TEST_F(DesktopNotificationsTest, RemembersOnlyTheLatestNotifications) {
+TEST_F(DesktopNotificationsTest, TheInstalledThemeIconIsNamedWhereThePackagePutIt) {
+  const std::filesystem::path apps = dataDirectory_ / "system" / "icons" / "hicolor" / "scalable" / "apps";
+  std::filesystem::create_directories(apps);
+  ASSERT_TRUE(g_file_set_contents((apps / "com.veltrix.helmark.desktop.svg").c_str(), "<svg/>", -1, nullptr));
+  startServer(Server::kMock);
+  ASSERT_TRUE(show({{"title", "t"}}).has_value());
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(text(calls[0][2]), "com.veltrix.helmark.desktop");
+}
+
+TEST_F(DesktopNotificationsTest, WithdrawsWhatIsStillOnScreen) {
   startServer(Server::kMockWithActions);
+  ASSERT_TRUE(show({{"id", 1}, {"title", "first"}}).has_value());
+  const guint32 first = lastServerId();
+  Answer host;
+  service().showFromHost("下载失败", "a.txt", kTransferErrorCategory, {}, host.reply());
+  ASSERT_TRUE(waitFor([&] { return host.arrived(); }));
+  const guint32 second = lastServerId();
+  ASSERT_TRUE(show({{"id", 3}, {"title", "third"}}).has_value());
+  const guint32 third = lastServerId();
+  // The server closed the third itself: it is no longer on screen.
+  emitSignal("NotificationClosed", "uu", [&] {
+    GVariant* args[] = {g_variant_new_variant(g_variant_new_uint32(third)),
+                        g_variant_new_variant(g_variant_new_uint32(2))};
+    return g_variant_new_array(G_VARIANT_TYPE_VARIANT, args, 2);
+  }());
+  // A click proves that the signal before it was handled.
   listen(1);
-  constexpr int kShown = static_cast<int>(DesktopNotifications::kRememberedNotifications) + 1;
-  // One after the other: a test bus limits the replies pending per connection.
-  for (int i = 0; i < kShown; ++i) ASSERT_TRUE(show({{"id", i}, {"title", "n"}}).has_value());
-  // The mock hands out ids 1, 2, ... in order.
-  ASSERT_EQ(lastServerId(), static_cast<guint32>(kShown));
-  emitAction(1);       // the oldest: forgotten
-  emitAction(2);       // the oldest kept
-  emitAction(kShown);  // the newest
-  ASSERT_TRUE(waitFor([&] { return delivered_.size() >= 2; }));
-  ASSERT_EQ(delivered_.size(), 2u);
-  EXPECT_EQ(delivered_[0].message["id"], json(1));
-  EXPECT_EQ(delivered_[1].message["id"], json(kShown - 1));
+  emitAction(first);
+  ASSERT_TRUE(waitFor([&] { return !delivered_.empty(); }));
+
+  service().withdrawShown();
+  std::vector<guint32> closed;
+  ASSERT_TRUE(waitFor([&] {
+    g_autoptr(GVariant) reply = mockCall("GetMethodCalls", g_variant_new("(s)", "CloseNotification"), "(a(tav))");
+    g_autoptr(GVariant) list = g_variant_get_child_value(reply, 0);
+    closed.clear();
+    for (gsize i = 0; i < g_variant_n_children(list); ++i) {
+      g_autoptr(GVariant) call = g_variant_get_child_value(list, i);
+      g_autoptr(GVariant) args = g_variant_get_child_value(call, 1);
+      g_autoptr(GVariant) boxed = g_variant_get_child_value(args, 0);
+      g_autoptr(GVariant) id = g_variant_get_variant(boxed);
+      // The mock keeps the number as it took it, signed or not.
+      closed.push_back(g_variant_is_of_type(id, G_VARIANT_TYPE_UINT32) ? g_variant_get_uint32(id)
+                                                                       : static_cast<guint32>(g_variant_get_int32(id)));
+    }
+    return closed.size() >= 2;
+  }));
+  EXPECT_EQ(closed, (std::vector<guint32>{first, second}));
 }
 
 // ---------------------------------------------------------------------------
-// Malformed arguments: answered with an error text, never sent to the server.
+// Malformed arguments (the core's readers decide which): answered with an
+// error text, never sent to the server.
 
-struct MalformedCase {
-  const char* name;
-  json args;
-};
-
-void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
-
-class MalformedShowTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(MalformedShowTest, IsRefused) {
+TEST_F(DesktopNotificationsTest, AMalformedRecordIsRefusedAndNeverSent) {
   startServer(Server::kMock);
   Answer answer;
-  service().show(GetParam().args, answer.reply());
+  service().show({{"title", 5}}, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->has_value());
+  ASSERT_FALSE(answer.result->has_value());
   EXPECT_EQ(answer.result->error(), "invalid notification options");
   // A valid record afterwards is the only one the server sees.
   ASSERT_TRUE(show({{"title", "valid"}}).has_value());
@@ -762,38 +758,14 @@ TEST_P(MalformedShowTest, IsRefused) {
   EXPECT_EQ(text(calls[0][3]), "valid");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, MalformedShowTest,
-    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"Array", json::array({"title"})},
-                      MalformedCase{"Text", json("title")}, MalformedCase{"EmptyRecord", json::object()},
-                      MalformedCase{"NumericTitle", {{"title", 5}}}, MalformedCase{"NullTitle", {{"title", nullptr}}},
-                      MalformedCase{"TitleNotUtf8", {{"title", std::string("\xff\xfe")}}},
-                      MalformedCase{"BodyNotUtf8", {{"title", "t"}, {"body", std::string("a\xc3")}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class MalformedListenTest : public DesktopNotificationsTest, public ::testing::WithParamInterface<MalformedCase> {};
-
-TEST_P(MalformedListenTest, IsRefused) {
+TEST_F(DesktopNotificationsTest, MalformedListenArgumentsAreRefused) {
   Answer answer;
-  service().listenActions(GetParam().args, answer.reply());
+  service().listenActions({{"event", "actionperformed"}, {"handler", 1}}, answer.reply());
   ASSERT_TRUE(answer.arrived());
   EXPECT_EQ(answer.calls, 1);
-  EXPECT_FALSE(answer.result->has_value());
+  ASSERT_FALSE(answer.result->has_value());
   EXPECT_EQ(answer.result->error(), "invalid notification listener arguments");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, MalformedListenTest,
-    ::testing::Values(MalformedCase{"Null", json()}, MalformedCase{"EmptyRecord", json::object()},
-                      MalformedCase{"NoHandler", {{"event", "actionPerformed"}}},
-                      MalformedCase{"OtherEvent", {{"event", "actionperformed"}, {"handler", 1}}},
-                      MalformedCase{"NumericEvent", {{"event", 5}, {"handler", 1}}},
-                      MalformedCase{"NegativeHandler", {{"event", "actionPerformed"}, {"handler", -1}}},
-                      MalformedCase{"FractionalHandler", {{"event", "actionPerformed"}, {"handler", 1.5}}},
-                      MalformedCase{"TextHandler", {{"event", "actionPerformed"}, {"handler", "1"}}},
-                      MalformedCase{"HandlerTooLarge",
-                                    {{"event", "actionPerformed"}, {"handler", std::uint64_t{1} << 63}}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DesktopNotificationsTest, ListenAcceptsChannelZero) {
   Answer answer;

@@ -93,6 +93,7 @@ TEST(ReadNotificationRequest, TakesTheRecordOrRefusesIt) {
     EXPECT_EQ(read->resident, c.expected->resident) << c.name;
     EXPECT_EQ(read->id, c.expected->id) << c.name;
     EXPECT_EQ(read->extra, c.expected->extra) << c.name;
+    EXPECT_EQ(read->category, "im.received") << c.name;  // the page's notifications are messages
   }
 }
 
@@ -149,6 +150,13 @@ TEST(NotifyContentFor, PutsTheRecordIntoTheCall) {
        false,
        false},
       {"silent and resident", {"A", "", true, true, nullptr, {}}, {"actions"}, {"default", "打开"}, "", true, true},
+      {"a host notification's own category",
+       {"下载失败", "a.txt", false, false, nullptr, {}, kTransferErrorCategory},
+       {"body"},
+       {},
+       "a.txt",
+       false,
+       false},
       {"the body escaped for a markup server",
        {"<b>A</b>", "<i>x</i> & y", false, false, nullptr, {}},
        {"body-markup"},
@@ -173,6 +181,7 @@ TEST(NotifyContentFor, PutsTheRecordIntoTheCall) {
     EXPECT_EQ(content.suppressSound, c.suppressSound) << c.name;
     EXPECT_EQ(content.resident, c.resident) << c.name;
     EXPECT_EQ(content.desktopEntry, "com.veltrix.helmark.desktop") << c.name;
+    EXPECT_EQ(content.category, c.request.category) << c.name;
   }
 }
 

@@ -76,6 +76,8 @@ TEST(ShownNotifications, ForgetsTheOldestPastTheLimitAndWhatTheServerClosed) {
   shown.forget(4);
   EXPECT_FALSE(shown.actionOn(4, "default").hostClick);
   EXPECT_TRUE(shown.actionOn(20, "default").pageMessage) << "the page's are kept apart from the host's";
+  // What is still on screen, to withdraw at exit: the page's oldest first, then the host's.
+  EXPECT_EQ(shown.serverIds(), (std::vector<std::uint32_t>{9, 20, 2, 3}));
 }
 
 TEST(NotificationChannels, EachChannelOnceInOrderUntilCleared) {

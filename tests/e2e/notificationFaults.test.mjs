@@ -82,7 +82,7 @@ test('the host outlives its session bus, and notifications are shown again on th
   assert.equal(backOffice.requests.filter((r) => r.path === '/').length, 1, 'the back office was not reloaded');
 });
 
-test('notifications that the server shows after the call bound are withdrawn at once', async () => {
+test('notifications that the server shows after the call bound stay up', async () => {
   await waitFor('a notification shown in time', () => server.notifyCalls().length > 0);
   process.kill(server.pid, 'SIGSTOP');
   try {
@@ -93,16 +93,41 @@ test('notifications that the server shows after the call bound are withdrawn at 
   } finally {
     process.kill(server.pid, 'SIGCONT');
   }
-  const withdrawn = /^notification (\d+) was shown after the page had been told it failed; withdrawing it$/gm;
-  await waitFor('the late notifications withdrawn', () => server.closeCalls().length > 0);
-  await waitFor('as many withdrawn as the host says', () => server.closeCalls().length === count(withdrawn));
-  assert.ok(count(withdrawn) <= count(/^notification not shown within/gm), host.stderr());
-  const ids = [...host.stderr().matchAll(withdrawn)].map((m) => Number(m[1]));
-  for (const id of ids) {
-    assert.ok(
-      server.closeCalls().some((line) => new RegExp(`CloseNotification ${id}$`).test(line)),
-      `${id} closed`,
-    );
-    assert.ok(id <= server.notifyCalls().length, `${id} was shown`);
-  }
+  const kept = /^notification (\d+) was shown after the page had been told it failed; kept up$/gm;
+  await waitFor('the late notifications kept', () => count(kept) > 0);
+  assert.ok(count(kept) <= count(/^notification not shown within/gm), host.stderr());
+  for (const [, id] of host.stderr().matchAll(kept))
+    assert.ok(Number(id) <= server.notifyCalls().length, `${id} shown`);
+  assert.deepEqual(server.closeCalls(), [], 'none withdrawn');
+});
+
+test('notifications posted while the server is gone are shown when it returns', async () => {
+  const title = (line) => Number(line.match(/"message (\d+)"/)?.[1] ?? 0);
+  await waitFor('a notification shown', () => server.notifyCalls().length > 0);
+  const lastShown = Math.max(...server.notifyCalls().map(title));
+  const keptLine = /^notifications could not be shown; kept to show when a server answers again$/gm;
+  const keptBefore = count(keptLine);
+  await server.stop();
+  await waitFor('a notification kept', () => count(keptLine) > keptBefore);
+  server = await startNotificationServer();
+  await waitFor(
+    'the notification posted after the last one shown',
+    () => server.notifyCalls().some((line) => title(line) === lastShown + 1),
+    { timeout: 30000 },
+  );
+});
+
+test('the host makes one notification service, and withdraws its notifications at exit', async () => {
+  await waitFor('a notification shown', () => server.notifyCalls().length > 0, { timeout: 30000 });
+  host.child.kill('SIGTERM');
+  await host.exited;
+  // Every notification the host saw shown and the server did not close is withdrawn; the
+  // last Notify may still have been on its way back when the host ended.
+  const shown = server.notifyCalls().length;
+  const closed = new Set(server.closeCalls().map((line) => Number(line.match(/CloseNotification (\d+)$/)[1])));
+  for (let id = 1; id < shown; id++) assert.ok(closed.has(id), `${id} withdrawn`);
+  const made = await waitFor('the report at exit', () =>
+    host.stderr().match(/^test hooks: (\d+) notification services made$/m),
+  );
+  assert.equal(made[1], '1');
 });

@@ -55,6 +55,7 @@ describe('with a notification server', () => {
     });
     const call = await waitFor('the Notify call', () => server.notifyCalls()[before]);
     assert.ok(call.includes('客户：你好'), call);
+    assert.match(call, /"category": "im\.received"/, 'a message to the agent, as the desktop groups it');
     assert.ok(call.includes('"default"') || call.includes("'default'"), `a default action: ${call}`);
 
     execFileSync('xdotool', ['windowminimize', windowId]);

@@ -80,6 +80,7 @@ NotifyContent notifyContentFor(const NotificationRequest& request, const std::ve
   content.suppressSound = request.silent;
   content.resident = request.resident;
   content.desktopEntry = APPLICATION_IDENTIFIER;
+  content.category = request.category;
   return content;
 }
 

@@ -10,6 +10,12 @@
 
 namespace helmark {
 
+// The desktop's notification categories: what the page shows are messages
+// to the agent; the host's own tell how a download ended.
+inline constexpr char kMessageCategory[] = "im.received";
+inline constexpr char kTransferCompleteCategory[] = "transfer.complete";
+inline constexpr char kTransferErrorCategory[] = "transfer.error";
+
 // What the notification service takes from the page's notification record.
 struct NotificationRequest {
   std::string title;
@@ -18,6 +24,7 @@ struct NotificationRequest {
   bool resident = false;
   nlohmann::json id;
   nlohmann::json extra;
+  std::string category = kMessageCategory;
 };
 
 // The action a click on a notification invokes, and its label.
@@ -47,6 +54,7 @@ struct NotifyContent {
   bool suppressSound = false;
   bool resident = false;
   std::string desktopEntry;
+  std::string category;
 };
 
 NotifyContent notifyContentFor(const NotificationRequest& request, const std::vector<std::string>& serverCapabilities);

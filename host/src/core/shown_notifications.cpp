@@ -37,6 +37,12 @@ ShownNotifications::Action ShownNotifications::actionOn(std::uint32_t serverId, 
       nlohmann::json{{"actionTypeId", std::string(action)}, {"id", found->second.id}, {"extra", found->second.extra}}};
 }
 
+std::vector<std::uint32_t> ShownNotifications::serverIds() const {
+  std::vector<std::uint32_t> ids(pageOrder_.begin(), pageOrder_.end());
+  for (const auto& [serverId, click] : hostClicks_) ids.push_back(serverId);
+  return ids;
+}
+
 void ShownNotifications::forgetPage(std::map<std::uint32_t, Page>::iterator entry) {
   pageOrder_.erase(entry->second.age);
   pages_.erase(entry);

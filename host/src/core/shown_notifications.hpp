@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,9 @@ class ShownNotifications {
     std::optional<nlohmann::json> pageMessage;
   };
   Action actionOn(std::uint32_t serverId, std::string_view action) const;
+
+  // Every notification still remembered, as the server numbered them.
+  std::vector<std::uint32_t> serverIds() const;
 
  private:
   struct Page {

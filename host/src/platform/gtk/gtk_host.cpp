@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/gtk/bridge/host_services.hpp"
+#include "platform/gtk/guards/back_office_guards.hpp"
+#include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/storage/local_storage_keeper.hpp"
 #include "platform/gtk/window/close_requests.hpp"
 #include "platform/gtk/window/main_window.hpp"
@@ -21,11 +23,15 @@ namespace helmark::platform {
 namespace {
 
 struct HostState {
-  const HostBuilder* builder;
-  const ApplicationContext* context;
-  const gtk::TestHooks* hooks;
+  const HostBuilder* builder = nullptr;
+  const ApplicationContext* context = nullptr;
+  const gtk::TestHooks* hooks = nullptr;
   int exitStatus = kExitClosed;
   GtkWidget* window = nullptr;  // the window "main" while it exists
+  // The one notification service: the page's notifications and the host's
+  // own (downloads) go through it. It outlives everything that uses it.
+  std::unique_ptr<gtk::DesktopNotifications> notifications;
+  std::unique_ptr<gtk::Downloads> downloads;
   std::unique_ptr<gtk::HostServices> services;
   std::unique_ptr<gtk::WebProcessRecovery> recovery;
   std::unique_ptr<gtk::ProfileReport> profile;
@@ -44,10 +50,12 @@ gboolean createMainWindowWhenReady(gpointer data) {
     return G_SOURCE_REMOVE;
   }
   WebKitWebView* view = created->view;
+  state.downloads = gtk::guardDownloadsAndPrinting(view, *state.context, *state.notifications);
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   gtk::closeOnRequestDuringPrompts(window);
-  state.services = std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view);
+  state.services =
+      std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view, *state.notifications);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),
                                                        *state.services);
@@ -86,12 +94,19 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
   }
   // GTK's start derives the class from the program name, capitalised.
   gdk_set_program_class(context.configuration.identifier.c_str());
-  HostState state{&builder, &context, hooks, kExitClosed, nullptr, nullptr, nullptr, nullptr, nullptr};
+  HostState state;
+  state.builder = &builder;
+  state.context = &context;
+  state.hooks = hooks;
+  state.notifications = std::make_unique<gtk::DesktopNotifications>(
+      context.configuration.productName, context.windowIcon, gtk::DesktopNotifications::ChannelSender());
   gtk::closeOnTerminationSignals(&state.window);
   g_idle_add(createMainWindowWhenReady, &state);
   gtk_main();
   // The framed documents report their storage once more after the window is gone.
   if (state.storage) state.storage->finishBeforeExit();
+  state.notifications->withdrawShown();
+  gtk::reportTestHooksAtExit(state.hooks, gtk::DesktopNotifications::servicesMade());
   return state.exitStatus;
 }
 

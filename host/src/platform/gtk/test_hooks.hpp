@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
+
 namespace helmark::gtk {
 
 // Hooks that only the test flavour of the host carries (WebDriver automation,
@@ -18,5 +20,8 @@ bool testHooksWantMockCaptureDevices(const TestHooks* hooks);
 const char* testHooksContextMenuLog(const TestHooks* hooks);
 void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView);
 void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWebView* webView);
+// Tells the test, on standard error, how many notification services the
+// process made: the host puts together exactly one.
+void reportTestHooksAtExit(const TestHooks* hooks, std::size_t notificationServicesMade);
 
 }  // namespace helmark::gtk

@@ -79,4 +79,8 @@ void applyTestHooksToWindow(const TestHooks* hooks, GtkWindow* window, WebKitWeb
   (void)hooks;
 }
 
+void reportTestHooksAtExit(const TestHooks*, std::size_t notificationServicesMade) {
+  g_printerr("test hooks: %zu notification services made\n", notificationServicesMade);
+}
+
 }  // namespace helmark::gtk

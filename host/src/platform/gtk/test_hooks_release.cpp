@@ -9,5 +9,6 @@ bool testHooksWantMockCaptureDevices(const TestHooks*) { return false; }
 const char* testHooksContextMenuLog(const TestHooks*) { return nullptr; }
 void applyTestHooksToContext(const TestHooks*, WebKitWebContext*, WebKitWebView*) {}
 void applyTestHooksToWindow(const TestHooks*, GtkWindow*, WebKitWebView*) {}
+void reportTestHooksAtExit(const TestHooks*, std::size_t) {}
 
 }  // namespace helmark::gtk

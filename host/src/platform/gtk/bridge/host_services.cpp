@@ -52,21 +52,19 @@ void refuseNewWindows(WebKitWebView* view, const ShellCapability& capability) {
 }  // namespace
 
 HostServices::HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window,
-                           WebKitWebView* view)
-    : router_(*context.capability), windowControls_(window, GTK_WIDGET(view)) {
+                           WebKitWebView* view, DesktopNotifications& notifications)
+    : router_(*context.capability), windowControls_(window, GTK_WIDGET(view)), notifications_(notifications) {
   bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
-  notifications_ = std::make_unique<DesktopNotifications>(
-      context.configuration.productName, context.windowIcon,
-      [bridge = bridge_.get()](long long channel, const nlohmann::json& message) {
-        bridge->sendToChannel(channel, message);
-      });
+  notifications_.sendChannelsTo([bridge = bridge_.get()](long long channel, const nlohmann::json& message) {
+    bridge->sendToChannel(channel, message);
+  });
   addCommandGroups(*context.capability);
   refuseNewWindows(view, *context.capability);
   // Channels belong to one document of the shell page.
   shellLoads_ = SignalConnection::connect<void(WebKitWebView*, WebKitLoadEvent)>(
       view, "load-changed", [this](WebKitWebView* v, WebKitLoadEvent event) {
         if (event != WEBKIT_LOAD_COMMITTED || !isPrivateOriginUrl(webkit_web_view_get_uri(v))) return;
-        notifications_->resetChannels();
+        notifications_.resetChannels();
         events_.reset();
       });
   // A framed document that cannot load leaves the shell waiting for a load
@@ -93,6 +91,8 @@ HostServices::HostServices(const HostBuilder& builder, const ApplicationContext&
       });
 }
 
+HostServices::~HostServices() { notifications_.sendChannelsTo({}); }
+
 // Every command group the page can reach, each with the handler that answers it.
 void HostServices::addCommandGroups(const ShellCapability& capability) {
   auto sendToChannel = [this](long long channel, const nlohmann::json& message) {
@@ -101,7 +101,7 @@ void HostServices::addCommandGroups(const ShellCapability& capability) {
   std::pair<const char*, CommandRouter::GroupHandler> groups[] = {
       {"window", windowCommandHandler(windowControls_)},
       {"opener", urlOpenerCommandHandler(capability, launchDefaultHandler)},
-      {"notification", notificationCommandHandler(*notifications_)},
+      {"notification", notificationCommandHandler(notifications_)},
       {"event", events_.commandHandler(sendToChannel)},
   };
   for (auto& [group, handler] : groups) router_.addGroup(group, std::move(handler));

@@ -17,11 +17,14 @@
 namespace helmark::gtk {
 
 // What the window "main" answers page commands with: the window controls, the
-// notification service, the URL opener, the host events, and the bridge that
-// carries them.
+// notification service (the host's one, which outlives this), the URL opener,
+// the host events, and the bridge that carries them.
 class HostServices {
  public:
-  HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window, WebKitWebView* view);
+  HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window, WebKitWebView* view,
+               DesktopNotifications& notifications);
+  // Clicks stop reaching the page's channels.
+  ~HostServices();
   HostServices(const HostServices&) = delete;
   HostServices& operator=(const HostServices&) = delete;
 
@@ -37,7 +40,7 @@ class HostServices {
   HostEvents events_;
   GtkWindowControls windowControls_;
   std::unique_ptr<CommandBridge> bridge_;
-  std::unique_ptr<DesktopNotifications> notifications_;
+  DesktopNotifications& notifications_;
   std::unique_ptr<FrameLoadWatch> frameLoads_;
   // Both objects outlive this: the view lives until the process ends, the
   // network monitor is the process's own.

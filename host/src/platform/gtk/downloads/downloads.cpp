@@ -10,9 +10,11 @@
 #include "core/download_names.hpp"
 #include "core/download_source.hpp"
 #include "core/log_text.hpp"
+#include "core/notification_request.hpp"
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/downloads/download_folder.hpp"
 #include "platform/gtk/downloads/download_prompt.hpp"
+#include "platform/gtk/downloads/handed_downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/opener/url_launcher.hpp"
 
@@ -55,18 +57,13 @@ std::string provisionalName(WebKitDownload* download) {
 struct Downloads::State {
   WebKitWebView* view;
   std::shared_ptr<UserActions> actions;
-  Settings settings;
-  DesktopNotifications notifications;
+  std::string companyDomain;
+  DesktopNotifications& notifications;
   std::deque<HandedDownload> handed;  // started by the host, not yet seen by WebKit's signal
 
-  State(WebKitWebView* v, std::shared_ptr<UserActions> a, Settings s)
-      : view(v),
-        actions(std::move(a)),
-        settings(std::move(s)),
-        notifications(settings.productName, settings.icon, [](long long, const nlohmann::json&) {}) {}
-
-  void tell(const std::string& title, const std::string& body, std::function<void()> onClick = {}) {
-    notifications.showFromHost(title, body, std::move(onClick), [](CommandResult result) {
+  void tell(const char* category, const std::string& title, const std::string& body,
+            std::function<void()> onClick = {}) {
+    notifications.showFromHost(title, body, category, std::move(onClick), [](CommandResult result) {
       if (!result) g_printerr("download notification not shown: %s\n", result.error().c_str());
     });
   }
@@ -115,7 +112,7 @@ void begin(WebKitDownload* download, Transfer& transfer, Downloads::State& state
   const Result<std::string> temporary = folder ? reserveTemporaryFile(*folder, transfer.name) : folder;
   if (!temporary) {
     g_printerr("download failed (%s): %s\n", transfer.name.c_str(), temporary.error().c_str());
-    state.tell(kFailedTitle, transfer.name + "：" + kFolderProblem);
+    state.tell(kTransferErrorCategory, kFailedTitle, transfer.name + "：" + kFolderProblem);
     transfer.stopped = true;
     webkit_download_cancel(download);
     return;
@@ -176,7 +173,7 @@ void onFailed(WebKitDownload* download, GError* error) {
   if (transfer->stopped || !state) return;
   const std::string name = transfer->name.empty() ? provisionalName(download) : transfer->name;
   g_printerr("download failed (%s): %s\n", name.c_str(), error ? error->message : "unknown error");
-  state->tell(kFailedTitle, name + "：" + failureReason(error));
+  state->tell(kTransferErrorCategory, kFailedTitle, name + "：" + failureReason(error));
 }
 
 void onFinished(WebKitDownload* download) {
@@ -187,7 +184,7 @@ void onFinished(WebKitDownload* download) {
   if (!saved) {
     removeTemporary(*transfer);
     g_printerr("download failed (%s): %s\n", transfer->name.c_str(), saved.error().c_str());
-    if (state) state->tell(kFailedTitle, transfer->name + "：" + kFolderProblem);
+    if (state) state->tell(kTransferErrorCategory, kFailedTitle, transfer->name + "：" + kFolderProblem);
     return;
   }
   transfer->temporary.clear();
@@ -196,7 +193,7 @@ void onFinished(WebKitDownload* download) {
   g_autofree gchar* shownName = g_path_get_basename(saved->c_str());
   g_autofree gchar* folderUri = g_filename_to_uri(transfer->folder.c_str(), nullptr, nullptr);
   const std::string folder = folderUri ? folderUri : "";
-  state->tell(kSavedTitle, shownName, [folder] {
+  state->tell(kTransferCompleteCategory, kSavedTitle, shownName, [folder] {
     launchDefaultHandler(folder, [folder](CommandResult result) {
       if (!result) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error().c_str());
     });
@@ -211,7 +208,7 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
   transfer->owner = state;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   transfer->address = uri ? uri : "";
-  DownloadSource source = classifyDownloadSource(transfer->address, state->settings.companyDomain);
+  DownloadSource source = classifyDownloadSource(transfer->address, state->companyDomain);
   const auto handed = std::find_if(state->handed.begin(), state->handed.end(),
                                    [&](const HandedDownload& h) { return h.address == transfer->address; });
   if (handed != state->handed.end()) {
@@ -231,31 +228,32 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
 
 }  // namespace
 
-void Downloads::startHanded(WebKitWebView* view, HandedDownload download) {
-  auto* owner = static_cast<std::shared_ptr<State>*>(g_object_get_data(G_OBJECT(view), "helmark-downloads"));
-  if (!owner) return;
-  State& state = **owner;
+Downloads::Downloads(WebKitWebView* view, std::shared_ptr<UserActions> actions, std::string companyDomain,
+                     DesktopNotifications& notifications)
+    : state_(std::make_shared<State>(State{view, std::move(actions), std::move(companyDomain), notifications, {}})) {
+  started_ = SignalConnection::connect<void(WebKitWebContext*, WebKitDownload*)>(
+      webkit_web_view_get_context(view), "download-started",
+      [weak = Owner(state_)](WebKitWebContext*, WebKitDownload* download) {
+        if (auto owner = weak.lock()) onStarted(owner, download);
+      });
+  handedOver_ = receiveHandedDownloads(view, state_->companyDomain,
+                                       [this](HandedDownload download) { startHanded(std::move(download)); });
+}
+
+Downloads::~Downloads() = default;
+
+void Downloads::startHanded(HandedDownload download) {
+  State& state = *state_;
   if (download.address.empty()) {
     const std::string name = safeDownloadName(download.name);
     g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
                static_cast<unsigned long long>(download.size), name.c_str());
-    state.tell(kFailedTitle, name + "：" + kTooLarge);
+    state.tell(kTransferErrorCategory, kFailedTitle, name + "：" + kTooLarge);
     return;
   }
   if (state.handed.size() >= kPendingHanded) state.handed.pop_front();
   state.handed.push_back(download);
-  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(view, download.address.c_str()));
-}
-
-void Downloads::attach(WebKitWebView* view, WebKitWebContext* context, std::shared_ptr<UserActions> actions,
-                       Settings settings) {
-  auto* state = new std::shared_ptr<State>(std::make_shared<State>(view, std::move(actions), std::move(settings)));
-  g_object_set_data_full(G_OBJECT(view), "helmark-downloads", state,
-                         [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
-  connectSignal<void(WebKitWebContext*, WebKitDownload*)>(
-      context, "download-started", [weak = Owner(*state)](WebKitWebContext*, WebKitDownload* download) {
-        if (auto owner = weak.lock()) onStarted(owner, download);
-      });
+  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(state.view, download.address.c_str()));
 }
 
 }  // namespace helmark::gtk

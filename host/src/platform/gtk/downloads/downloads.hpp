@@ -7,7 +7,9 @@
 
 #include "core/embedded_asset_set.hpp"
 #include "core/handed_download.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/guards/user_actions.hpp"
+#include "platform/gtk/notifications/desktop_notifications.hpp"
 
 namespace helmark::gtk {
 
@@ -20,26 +22,31 @@ namespace helmark::gtk {
 //    moved to the safe form of the suggested name, or its first free
 //    numbered form, when complete; never over an existing file, never to a
 //    path the page chose; a failed download leaves nothing behind;
-//  - the outcome told by a desktop notification; a click on the one for a
-//    saved file opens its folder with the default handler for folders.
+//  - the outcome told by a desktop notification of the host's notification
+//    service; a click on the one for a saved file opens its folder with the
+//    default handler for folders.
 class Downloads {
  public:
-  struct Settings {
-    std::string companyDomain;
-    std::string productName;  // the notifications' application name
-    WindowIcon icon;
-  };
-
-  // Handles the downloads of `view` from here on; lives as long as the view.
-  static void attach(WebKitWebView* view, WebKitWebContext* context, std::shared_ptr<UserActions> actions,
-                     Settings settings);
+  // Handles the downloads of `view`, and those its trusted documents hand
+  // over (handed_downloads.hpp), from here on until this goes away;
+  // `notifications` outlives it.
+  Downloads(WebKitWebView* view, std::shared_ptr<UserActions> actions, std::string companyDomain,
+            DesktopNotifications& notifications);
+  ~Downloads();
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
 
   // Starts the download that a trusted document handed over (a blob: or
   // data: link of its own), under the same rules; one too large is told to
-  // the agent as failed. `view` must have been attached.
-  static void startHanded(WebKitWebView* view, HandedDownload download);
+  // the agent as failed.
+  void startHanded(HandedDownload download);
 
   struct State;
+
+ private:
+  std::shared_ptr<State> state_;  // each transfer holds it weakly
+  SignalConnection started_;
+  SignalConnection handedOver_;
 };
 
 }  // namespace helmark::gtk

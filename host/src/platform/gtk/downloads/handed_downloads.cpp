@@ -6,7 +6,6 @@
 #include "core/handed_download.hpp"
 #include "core/trusted_origin.hpp"
 #include "generated/page_scripts.hpp"
-#include "platform/gtk/downloads/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/web_view/user_scripts.hpp"
 
@@ -18,16 +17,17 @@ constexpr char kHandlerName[] = "helmarkDownload";
 
 }  // namespace
 
-void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomain) {
+SignalConnection receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomain,
+                                        std::function<void(HandedDownload)> start) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain);
   addDocumentStartScript(content, page_scripts::download_world, ScriptFrames::All, kDownloadsWorld, trusted);
   addDocumentStartScript(content, page_scripts::download_notifier, ScriptFrames::All, nullptr, trusted);
 
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName, kDownloadsWorld);
-  connectSignal<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
+  return SignalConnection::connect<void(WebKitUserContentManager*, WebKitJavascriptResult*)>(
       content, (std::string("script-message-received::") + kHandlerName).c_str(),
-      [view, companyDomain](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+      [start = std::move(start), companyDomain](WebKitUserContentManager*, WebKitJavascriptResult* result) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!jsc_value_is_string(message)) return;
         g_autofree char* text = jsc_value_to_string(message);
@@ -36,7 +36,7 @@ void receiveHandedDownloads(WebKitWebView* view, const std::string& companyDomai
           g_printerr("handed download refused: %s\n", handed.error().c_str());
           return;
         }
-        Downloads::startHanded(view, std::move(*handed));
+        start(std::move(*handed));
       });
 }
 

@@ -1,19 +1,16 @@
 #include "platform/gtk/guards/back_office_guards.hpp"
 
-#include "platform/gtk/downloads/downloads.hpp"
-#include "platform/gtk/downloads/handed_downloads.hpp"
 #include "platform/gtk/guards/print_guard.hpp"
 #include "platform/gtk/guards/user_actions.hpp"
 
 namespace helmark::gtk {
 
-void guardDownloadsAndPrinting(WebKitWebView* view, WebKitWebContext* context, const ApplicationContext& application) {
+std::unique_ptr<Downloads> guardDownloadsAndPrinting(WebKitWebView* view, const ApplicationContext& application,
+                                                     DesktopNotifications& notifications) {
   std::shared_ptr<UserActions> actions = UserActions::watch(view);
-  Downloads::attach(
-      view, context, actions,
-      {application.settings.companyDomain, application.configuration.productName, application.windowIcon});
-  receiveHandedDownloads(view, application.settings.companyDomain);
+  auto downloads = std::make_unique<Downloads>(view, actions, application.settings.companyDomain, notifications);
   guardPrinting(view, std::move(actions));
+  return downloads;
 }
 
 }  // namespace helmark::gtk

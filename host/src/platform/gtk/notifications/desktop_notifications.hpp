@@ -9,8 +9,11 @@
 #include "core/command_result.hpp"
 #include "core/embedded_asset_set.hpp"
 #include "core/notification_commands.hpp"
+#include "core/notification_flow.hpp"
 
 namespace helmark::gtk {
+
+class NotificationConversation;
 
 // The host's notification service on the freedesktop notification interface
 // (org.freedesktop.Notifications on the session bus), spoken with GDBus.
@@ -36,14 +39,14 @@ class DesktopNotifications : public NotificationService {
   // Delivers one host-to-page message on a page channel.
   using ChannelSender = std::function<void(long long channel, const nlohmann::json& message)>;
 
-  static constexpr int kCallTimeoutMs = 3000;
+  static constexpr int kCallTimeoutMs = static_cast<int>(kDesktopNotificationFlow.callBound);
   // How long a Notify call still waits for a late answer, to withdraw the
   // notification that it shows after the page was told it failed.
   static constexpr int kLateAnswerTimeoutMs = 120000;
   // Notify calls sent at once; the rest wait in order, up to
   // kWaitingNotificationsLimit (more are refused at once).
-  static constexpr int kNotifyCallsInFlight = 8;
-  static constexpr std::size_t kWaitingNotificationsLimit = 2000;
+  static constexpr int kNotifyCallsInFlight = static_cast<int>(kDesktopNotificationFlow.inFlight);
+  static constexpr std::size_t kWaitingNotificationsLimit = kDesktopNotificationFlow.waitingLimit;
   // How many shown notifications are remembered for their click events:
   // every one of a burst as large as the waiting limit, at a few hundred
   // bytes each.
@@ -63,16 +66,24 @@ class DesktopNotifications : public NotificationService {
   // A notification of the host's own, not the page's: a click on it (its
   // default action) runs `onClick` on the main loop and reaches no page
   // channel. `reply` answers as for show().
-  void showFromHost(const std::string& title, const std::string& body, std::function<void()> onClick,
-                    CommandReply reply);
+  // `category` is the desktop's notification category (core/notification_request.hpp).
+  void showFromHost(const std::string& title, const std::string& body, const std::string& category,
+                    std::function<void()> onClick, CommandReply reply);
   // args {event: "actionPerformed", handler: <channel id>}; answers null.
   void listenActions(const nlohmann::json& args, CommandReply reply) override;
+  // Where click events for the page go; until this is set they go nowhere.
+  void sendChannelsTo(ChannelSender sendToChannel);
   // The shell page was (re)loaded: forget all channels.
   void resetChannels();
+  // The program is ending: its notifications still on screen are withdrawn,
+  // since their clicks could no longer be served.
+  void withdrawShown();
+
+  // How many services this process has made.
+  static std::size_t servicesMade();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;  // the D-Bus conversation; GDBus objects live here
+  std::unique_ptr<NotificationConversation> conversation_;  // GDBus objects live there
 };
 
 }  // namespace helmark::gtk

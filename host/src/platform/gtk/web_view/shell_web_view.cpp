@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/cookie_store_check.hpp"
-#include "platform/gtk/guards/back_office_guards.hpp"
 #include "platform/gtk/web_view/browsing_features.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/web_view/memory_release.hpp"
@@ -100,7 +99,6 @@ Result<ShellWebView> createShellWebView(const ApplicationContext& context, const
   chooseRenderingMode(settings);
 
   guardTopLevelNavigation(view, *context.assets);
-  guardDownloadsAndPrinting(view, webContext, context);
   return ShellWebView{view, std::move(profileWritable)};
 }
 
