@@ -1,5 +1,5 @@
 // The host's page scripts as the host compiles them in
-// (host/cmake/embed_page_scripts.cmake): the text as written, with the one name
+// (host/cmake/page_scripts.cmake): the text as written, with the one name
 // __HELMARK_PRIVATE_ORIGIN__ put in as the private origin's string literal, read
 // from its one line in private_origin.hpp. The fake hosts of the shell's tests
 // run these texts, so the tests exercise the scripts the host injects.
@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 
 const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-export const ORIGIN_HEADER = path.join(repoRoot, 'host', 'src', 'platform', 'gtk', 'private_origin.hpp');
+export const ORIGIN_HEADER = path.join(repoRoot, 'host', 'src', 'platform', 'gtk', 'web_view', 'private_origin.hpp');
 
 const ORIGIN_LINE = /\ninline constexpr char kPrivateOrigin\[\] = "([^"\n]+)";\n/;
 
