@@ -155,6 +155,22 @@ describe('the network as the host sees it', () => {
     expect(m.$$('.offline-banner')).toHaveLength(0);
   });
 
+  // Offline is often reported twice, by the engine and by the host; a popover
+  // the agent opened after the first report stays open through the second.
+  test.each<[string, (m: Mounted) => Promise<void>]>([
+    ['the engine', () => interact(() => window.dispatchEvent(new Event('offline')))],
+    ['the host', (m) => network(m, { online: false })],
+  ])('a repeated offline report from %s leaves an open popover open', async (_source, reportOffline) => {
+    const m = await mountShell();
+    await interact(() => m.shell.store.toggleStatusMenu());
+    await interact(() => window.dispatchEvent(new Event('offline')));
+    expect(m.$$('.service-popover')).toHaveLength(0);
+    await interact(() => click(m.$('.service-status-menu > button')));
+    await reportOffline(m);
+    expect(m.$$('.service-popover')).toHaveLength(1);
+    expect(m.$('.service-status-menu > button').getAttribute('aria-expanded')).toBe('true');
+  });
+
   test.each([
     ['no payload', undefined],
     ['online as text', { online: 'true' }],

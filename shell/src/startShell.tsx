@@ -60,7 +60,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
       // host's word on it counts as much as the engine's events.
       listenHostEvent(host, NETWORK_EVENT, (payload) => {
         const online = (payload as { online?: unknown } | null)?.online;
-        if (typeof online === 'boolean' && online !== store.getState().isOnline) store.setOnline(online);
+        if (typeof online === 'boolean') store.setOnline(online);
       }),
     ];
   }

@@ -111,7 +111,12 @@ export function createShellStore(start: ShellStartValues) {
         frameKey: state.frameKey + 1,
       });
     },
+    // The engine and the host both report the network, each in its own time,
+    // so the same state often arrives twice: only a change counts. Losing the
+    // network closes the popover; a repeated offline report must not close
+    // one the agent has opened since.
     setOnline(isOnline: boolean): void {
+      if (isOnline === state.isOnline) return;
       update(isOnline ? { isOnline } : { isOnline, statusMenuOpen: false });
     },
     reportProfileUnwritable(): void {
