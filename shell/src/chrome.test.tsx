@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost } from './fakeHost';
+import { createFakeHost, type FakeHost } from './fakeHost';
 import { startShell } from './startShell';
 import { click, commandsOf, doubleClick, interact, mountShell, press, unmountAll, type Mounted } from './testSupport';
 
@@ -214,6 +214,72 @@ describe('window commands', () => {
   });
 });
 
+describe('the maximise button follows the window', () => {
+  const maximise = (m: Mounted) => m.$('.window-controls button:nth-child(2)');
+  const questions = (host: FakeHost) => host.commands().filter((c) => c === 'window|isMaximized');
+  const resize = () => interact(() => window.dispatchEvent(new Event('resize')));
+
+  test.each<[string, unknown, string | null]>([
+    ['maximised', true, 'true'],
+    ['not maximised', false, 'false'],
+    ['an answer that is no boolean', 'yes', null],
+  ])('%s: aria-pressed %s, name and tooltip unchanged', async (_name, answer, pressed) => {
+    const host = createFakeHost();
+    host.answer('window|isMaximized', () => answer);
+    const m = await mountShell({ host });
+    expect(maximise(m).getAttribute('aria-pressed')).toBe(pressed);
+    expect([maximise(m).getAttribute('aria-label'), maximise(m).title]).toEqual(['最大化或还原', '最大化/还原']);
+  });
+
+  test('every resize asks again, one question at a time', async () => {
+    const host = createFakeHost();
+    let maximized = false;
+    let answer = (_: boolean) => {};
+    host.answer('window|isMaximized', () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const m = await mountShell({ host });
+    await interact(() => answer(maximized));
+    expect(maximise(m).getAttribute('aria-pressed')).toBe('false');
+    maximized = true;
+    await resize();
+    await resize();
+    await resize();
+    expect(questions(host)).toHaveLength(2);
+    // The first answer may predate the last resizes: one more question follows.
+    await interact(() => answer(maximized));
+    expect(maximise(m).getAttribute('aria-pressed')).toBe('true');
+    expect(questions(host)).toHaveLength(3);
+    await interact(() => answer(maximized));
+    expect(questions(host)).toHaveLength(3);
+  });
+
+  test('a host that cannot answer is logged once and not asked again', async () => {
+    const host = createFakeHost();
+    host.refuse('window|isMaximized', 'command window|isMaximized not found');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const m = await mountShell({ host });
+    await resize();
+    expect(questions(host)).toHaveLength(1);
+    expect(error.mock.calls).toEqual([
+      ['Failed to read whether the window is maximized:', 'command window|isMaximized not found'],
+    ]);
+    expect(maximise(m).hasAttribute('aria-pressed')).toBe(false);
+  });
+
+  test('outside the host nothing is asked and the button has no pressed state', async () => {
+    const m = await mountShell({ desktop: false });
+    await resize();
+    expect(maximise(m).hasAttribute('aria-pressed')).toBe(false);
+  });
+
+  test('after teardown a resize asks nothing', async () => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    m.shell.teardown();
+    await resize();
+    expect(questions(host)).toHaveLength(1);
+  });
+});
+
 describe('browser tools', () => {
   test('open in browser sends the address the shell gave the frame; company site its own', async () => {
     const host = createFakeHost();
@@ -289,6 +355,7 @@ describe('network state', () => {
   test('starting offline shows the banner over the loading panel; the frame still loads', async () => {
     const m = await mountShell({ online: false });
     const banner = m.$('.content-frame > .offline-banner');
+    expect(banner.getAttribute('role')).toBe('status');
     expect(glyph(banner)).toBe('lucide-wifi-off@16');
     expect(banner.textContent).toBe('当前网络不可用。恢复网络后可点击刷新继续工作。');
     expect(m.$$('.loading-panel')).toHaveLength(1);

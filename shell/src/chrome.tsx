@@ -14,7 +14,7 @@ import {
 } from 'lucide-preact';
 import { COMPANY_SITE_URL, DEFAULT_BACK_OFFICE_URL, PRODUCT_NAME } from './settings';
 import { openExternalUrl, type WindowCommand, type WindowHandle } from './hostClient';
-import { useShellState, type ShellStore } from './store';
+import { useShellState, type ShellState, type ShellStore } from './store';
 import type { Shell } from './shell';
 import { ServiceStatusMenu } from './receptionStatus';
 import { NotificationStatusButton } from './notifications';
@@ -50,12 +50,21 @@ interface WindowButton {
   Icon: typeof Minus;
   iconSize: number;
   className?: string;
+  // The button's pressed state for assistive technology, where it has one and it is known.
+  pressed?: (state: ShellState) => boolean | null;
 }
 
 // The window buttons at the right end of the title bar, in their order.
 const WINDOW_BUTTONS: readonly WindowButton[] = [
   { command: 'minimizeWindow', title: '最小化', label: '最小化', Icon: Minus, iconSize: 16 },
-  { command: 'toggleWindowMaximized', title: '最大化/还原', label: '最大化或还原', Icon: Maximize2, iconSize: 15 },
+  {
+    command: 'toggleWindowMaximized',
+    title: '最大化/还原',
+    label: '最大化或还原',
+    Icon: Maximize2,
+    iconSize: 15,
+    pressed: (state) => state.windowMaximized,
+  },
   { command: 'closeWindow', title: '关闭', label: '关闭', Icon: X, iconSize: 16, className: 'close-button' },
 ];
 
@@ -112,6 +121,8 @@ function toolButtons({ store, host }: Shell, baseUrl: string) {
   ];
 }
 
+const ariaPressed = (pressed: boolean | null) => (pressed === null ? undefined : pressed ? 'true' : 'false');
+
 const dragRegion = { [DRAG_REGION_ATTRIBUTE]: '' } as Record<string, string>;
 
 export function App({ shell }: { shell: Shell }) {
@@ -147,13 +158,14 @@ export function App({ shell }: { shell: Shell }) {
           ))}
         </nav>
         <section class="window-controls" aria-label="窗口控制">
-          {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className }) => (
+          {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className, pressed }) => (
             <button
               key={command}
               type="button"
               class={className}
               title={title}
               aria-label={label}
+              aria-pressed={ariaPressed(pressed?.(state) ?? null)}
               onClick={() => runWindowCommand(windowHandle, command)}
             >
               <Icon size={iconSize} />
@@ -173,7 +185,7 @@ export function App({ shell }: { shell: Shell }) {
           </div>
         )}
         {!state.isOnline && (
-          <div class="offline-banner">
+          <div class="offline-banner" role="status">
             <WifiOff size={16} />
             当前网络不可用。恢复网络后可点击刷新继续工作。
           </div>

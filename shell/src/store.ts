@@ -16,6 +16,8 @@ export interface ShellState {
   // The host cannot write the profile: sign-ins will not outlive the window.
   readonly profileUnwritable: boolean;
   readonly shellTheme: ShellTheme;
+  // Whether the window is maximised, once the host has said so.
+  readonly windowMaximized: boolean | null;
   readonly serviceStatus: ServiceStatus | null;
   readonly statusMenuOpen: boolean;
   readonly togglePending: boolean;
@@ -40,6 +42,7 @@ export function initialShellState(start: ShellStartValues): ShellState {
     isOnline: start.isOnline,
     profileUnwritable: false,
     shellTheme: start.shellTheme,
+    windowMaximized: null,
     serviceStatus: null,
     statusMenuOpen: false,
     togglePending: false,
@@ -124,6 +127,9 @@ export function createShellStore(start: ShellStartValues) {
     },
     setTheme(shellTheme: ShellTheme): void {
       update({ shellTheme });
+    },
+    reportWindowMaximized(windowMaximized: boolean): void {
+      if (windowMaximized !== state.windowMaximized) update({ windowMaximized });
     },
 
     toggleStatusMenu(): void {
