@@ -2,8 +2,14 @@
 // read it through `useShellState`; everything that changes it goes through the
 // named operations below, so each transition is written down exactly once.
 import { useEffect, useState } from 'preact/hooks';
-import { isSameAddress, type FrameLoadFailure } from './frameFailure';
-import type { NotificationPermissionState, ServiceStatus, ServiceToggleResult, ShellTheme } from './types';
+import { isSameAddress } from './addressRules';
+import type {
+  FrameLoadFailure,
+  NotificationPermissionState,
+  ServiceStatus,
+  ServiceToggleResult,
+  ShellTheme,
+} from './types';
 
 export interface ShellState {
   readonly baseUrl: string;
