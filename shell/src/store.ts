@@ -71,6 +71,19 @@ export function createShellStore(start: ShellStartValues) {
     for (const listener of [...listeners]) listener();
   }
 
+  // A new frame element at `frameUrl` under the loading panel. The reloaded back
+  // office reports its status anew; until then none is held.
+  function freshFrame(frameUrl: string): void {
+    update({
+      loadingVisible: true,
+      frameFailure: null,
+      serviceStatus: null,
+      statusMenuOpen: false,
+      frameUrl,
+      frameKey: state.frameKey + 1,
+    });
+  }
+
   return {
     getState: (): ShellState => state,
     subscribe(listener: () => void): () => void {
@@ -101,24 +114,11 @@ export function createShellStore(start: ShellStartValues) {
     },
     // Refresh: a new frame element at the address the shell last gave it.
     reloadFrame(): void {
-      update({
-        loadingVisible: true,
-        frameFailure: null,
-        serviceStatus: null,
-        statusMenuOpen: false,
-        frameKey: state.frameKey + 1,
-      });
+      freshFrame(state.frameUrl);
     },
     // A notification click: the same as a reload, at a new address.
     showFrameTarget(target: string): void {
-      update({
-        loadingVisible: true,
-        frameFailure: null,
-        serviceStatus: null,
-        statusMenuOpen: false,
-        frameUrl: target,
-        frameKey: state.frameKey + 1,
-      });
+      freshFrame(target);
     },
     // The engine and the host both report the network, each in its own time,
     // so the same state often arrives twice: only a change counts. Losing the
