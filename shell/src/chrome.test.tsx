@@ -1,7 +1,16 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from './fakeHost';
+import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { startShell } from './startShell';
-import { click, commandsOf, doubleClick, interact, mountShell, press, unmountAll, type Mounted } from './testSupport';
+import {
+  click,
+  commandsOf,
+  doubleClick,
+  interact,
+  mountShell,
+  press,
+  unmountAll,
+  type Mounted,
+} from '../test-support/testSupport';
 
 vi.mock('./settings');
 

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from './fakeHost';
+import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
-import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
+import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
 
 vi.mock('./settings');
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
-import { referenceId } from './notificationIdReference';
+import { createFakeHost, loadNotificationShim, type FakeHost } from '../test-support/fakeHost';
+import { referenceId } from '../test-support/notificationIdReference';
 import type { NotificationRequest } from './notificationRules';
 import {
   bindNotificationActions,
@@ -10,7 +10,7 @@ import {
 } from './notifications';
 import type { Shell } from './shell';
 import { createShellStore } from './store';
-import { click, commandsOf, interact, mountShell, settle, unmountAll } from './testSupport';
+import { click, commandsOf, interact, mountShell, settle, unmountAll } from '../test-support/testSupport';
 
 vi.mock('./settings');
 

@@ -7,7 +7,7 @@ import {
   type AnnouncedState,
 } from './receptionStatus';
 import { initialShellState } from './store';
-import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
+import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
 import type { ServiceStatus } from './types';
 
 vi.mock('./settings');

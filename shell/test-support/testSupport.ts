@@ -3,7 +3,7 @@
 import { act } from 'preact/test-utils';
 import { vi } from 'vitest';
 import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
-import { startShell, type RunningShell } from './startShell';
+import { startShell, type RunningShell } from '../src/startShell';
 
 export interface MountOptions {
   desktop?: boolean;
