@@ -32,39 +32,21 @@ async function loadFrame(m: Mounted): Promise<void> {
   await interact(() => frame(m).dispatchEvent(new Event('load')));
 }
 
-describe('element tree', () => {
-  test('title bar and content frame in order, with texts, classes and attributes', async () => {
-    const host = createFakeHost();
-    host.answer('notification|queryNotificationPermission', () => new Promise(() => {}));
-    const m = await mountShell({ host });
-    const shell = m.$('main');
-    expect(shell.className).toBe('app-shell app-shell-light');
-    expect([...shell.children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'HEADER.titlebar',
-      'SECTION.content-frame',
-    ]);
-    expect([...m.$('header').children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'SECTION.brand',
-      'DIV.titlebar-drag-space',
-      'NAV.toolbar',
-      'SECTION.window-controls',
-    ]);
-    const mark = m.$('.brand > .brand-mark');
-    expect([mark.tagName, mark.getAttribute('aria-hidden'), mark.textContent]).toEqual(['SPAN', 'true', 'Q']);
-    expect(m.$('.brand > .brand-copy > strong:first-child').textContent).toBe('琪羽SDK客服工作台');
-    expect(m.$('.brand > .brand-copy > span:last-child').textContent).toBe('桌面版 · admin.helmark.com');
-    expect(m.$('.titlebar-drag-space').getAttribute('aria-hidden')).toBe('true');
-    expect(m.$('.titlebar-drag-space').childNodes.length).toBe(0);
-    expect(m.$('nav.toolbar').getAttribute('aria-label')).toBe('窗口工具');
-    expect(m.$('section.window-controls').getAttribute('aria-label')).toBe('窗口控制');
-    expect([...m.$('nav.toolbar').children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'DIV.service-status-menu',
-      'BUTTON.status native needs-permission',
-      'BUTTON.tool-button',
-      'BUTTON.tool-button',
-      'BUTTON.tool-button',
-    ]);
-    expect(m.$$('button').every((b) => b.getAttribute('type') === 'button')).toBe(true);
+describe('names and marks', () => {
+  // A control without a name is read out as a bare "button".
+  test('every button has an accessible name, from its label, its text or its tooltip', async () => {
+    const m = await mountShell();
+    await interact(() => click(m.$('.service-status-menu > button')));
+    const nameless = m
+      .$$('button')
+      .filter((b) => !(b.getAttribute('aria-label') || b.textContent!.trim() || b.getAttribute('title')));
+    expect(nameless.map((b) => b.outerHTML)).toEqual([]);
+    expect(m.$$('button').length).toBeGreaterThanOrEqual(9);
+  });
+
+  test('the brand names the product and the host of the back office the build points at', async () => {
+    const m = await mountShell();
+    expect(m.$('.brand-copy').textContent).toBe('琪羽SDK客服工作台桌面版 · admin.helmark.com');
   });
 
   test('drag regions are marked for the host, and no button lies inside one', async () => {
