@@ -25,7 +25,7 @@ function glyph(element: Element): string | undefined {
 }
 
 function frame(m: Mounted): HTMLIFrameElement {
-  return m.$('iframe') as HTMLIFrameElement;
+  return m.frame();
 }
 
 async function loadFrame(m: Mounted): Promise<void> {
@@ -335,10 +335,66 @@ describe('frame, reload and loading panel', () => {
     });
     expect(m.$$('.loading-panel')).toHaveLength(1);
     expect(frame(m)).not.toBe(before);
-    expect(before.isConnected).toBe(false);
     expect(frame(m).getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=7');
     await loadFrame(m);
     expect(m.$$('.loading-panel')).toHaveLength(0);
+  });
+
+  // The element a refresh replaces leaves the accessibility tree before it is
+  // removed: an accessibility client walking the tree meanwhile would bring
+  // the engine's web process down.
+  test('the replaced frame element retires, untouched otherwise, and is removed two drawings later', async () => {
+    const m = await mountShell();
+    const before = frame(m);
+    await interact(() => m.shell.store.showFrameTarget('https://admin.helmark.com/tickets?ticket_id=7'));
+    const current = frame(m);
+    expect(current).not.toBe(before);
+    expect(before.isConnected).toBe(true);
+    expect([before.className, before.getAttribute('aria-hidden'), before.hasAttribute('inert')]).toEqual([
+      'admin-frame retiring',
+      'true',
+      true,
+    ]);
+    // Not navigated again on its way out; the new element comes after it.
+    expect(before.getAttribute('src')).toBe('https://admin.helmark.com/');
+    expect(before.nextElementSibling).toBe(current);
+    expect([current.hasAttribute('aria-hidden'), current.hasAttribute('inert')]).toEqual([false, false]);
+    await vi.waitFor(() => expect(before.isConnected).toBe(false));
+    expect(m.$$('iframe')).toEqual([current]);
+  });
+
+  test('quick refreshes retire every replaced element and keep one frame for the back office', async () => {
+    const m = await mountShell();
+    const first = frame(m);
+    await interact(() => m.shell.store.reloadFrame());
+    const second = frame(m);
+    await interact(() => m.shell.store.reloadFrame());
+    expect(m.$$('iframe.retiring')).toEqual([first, second]);
+    await vi.waitFor(() => expect(m.$$('iframe')).toEqual([frame(m)]));
+    expect([first.isConnected, second.isConnected]).toEqual([false, false]);
+  });
+
+  test('a retiring frame speaks no more for the back office: its load and its messages are ignored', async () => {
+    const m = await mountShell();
+    const { store } = m.shell;
+    const before = frame(m);
+    await interact(() => store.reloadFrame());
+    const message = (source: Window | null) =>
+      new MessageEvent('message', {
+        origin: 'https://admin.helmark.com',
+        source,
+        data: {
+          type: 'HELMARK_DESKTOP_SERVICE_STATUS',
+          payload: { staffId: 's1', status: 'online', servicePaused: false, isActive: true },
+        },
+      });
+    await interact(() => {
+      before.dispatchEvent(new Event('load'));
+      window.dispatchEvent(message(before.contentWindow));
+    });
+    expect(store.getState()).toMatchObject({ loadingVisible: true, serviceStatus: null });
+    await interact(() => window.dispatchEvent(message(frame(m).contentWindow)));
+    expect(store.getState().serviceStatus).not.toBeNull();
   });
 });
 

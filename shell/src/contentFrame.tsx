@@ -1,10 +1,11 @@
 // The content frame: the back office in its frame element, with the loading
 // panel (or why loading failed), the offline banner and the profile note over it.
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useReducer, useRef } from 'preact/hooks';
 import { LoaderCircle, TriangleAlert, WifiOff } from 'lucide-preact';
 import { PRODUCT_NAME } from './settings';
 import type { ShellState, ShellStore } from './store';
 import { FrameFailurePanel } from './frameFailure';
+import { afterTwoDrawings, frameSlots, withoutRetired, type FrameSlot } from './frameSlots';
 
 export const BACK_OFFICE_DEVICES = 'microphone; camera';
 
@@ -33,14 +34,40 @@ export function ContentFrame({ store, state }: { store: ShellStore; state: Shell
           无法保存登录状态：本机配置目录不可写入。
         </div>
       )}
-      <BackOfficeFrame key={state.frameKey} store={store} url={state.frameUrl} />
+      <BackOfficeFrames store={store} frameKey={state.frameKey} url={state.frameUrl} />
     </section>
   );
 }
 
-// One frame element per `frameKey`: a new key discards the element with the
-// back-office document in it and loads the address afresh.
-function BackOfficeFrame({ store, url }: { store: ShellStore; url: string }) {
+// One frame element per `frameKey`: a new key brings a new element that loads
+// the address afresh. The element it replaces retires first (see frameSlots.ts)
+// and is removed two drawings later.
+function BackOfficeFrames({ store, frameKey, url }: { store: ShellStore; frameKey: number; url: string }) {
+  const slots = useRef<readonly FrameSlot[]>([]);
+  slots.current = frameSlots(slots.current, frameKey, url);
+  const [, redraw] = useReducer((count: number) => count + 1, 0);
+  const retiring = slots.current
+    .filter((slot) => slot.retiring)
+    .map((slot) => slot.key)
+    .join(' ');
+  useEffect(() => {
+    if (retiring === '') return;
+    const keys = new Set(retiring.split(' ').map(Number));
+    return afterTwoDrawings(window, () => {
+      slots.current = withoutRetired(slots.current, keys);
+      redraw(0);
+    });
+  }, [retiring]);
+  return (
+    <>
+      {slots.current.map((slot) => (
+        <BackOfficeFrame key={slot.key} store={store} url={slot.url} retiring={slot.retiring} />
+      ))}
+    </>
+  );
+}
+
+function BackOfficeFrame({ store, url, retiring }: { store: ShellStore; url: string; retiring: boolean }) {
   const frame = useRef<HTMLIFrameElement>(null);
   useEffect(() => {
     const element = frame.current;
@@ -49,14 +76,18 @@ function BackOfficeFrame({ store, url }: { store: ShellStore; url: string }) {
   }, [store]);
   // Microphone and camera for the back office's voice calls: the frame's own
   // origin may ask for them (the host asks the agent), documents it embeds may not.
+  // A retiring frame is hidden from sight and from assistive technology, and
+  // its load events no longer speak for the frame the panel waits for.
   return (
     <iframe
       ref={frame}
-      class="admin-frame"
+      class={retiring ? 'admin-frame retiring' : 'admin-frame'}
       title={PRODUCT_NAME}
       src={url}
       allow={BACK_OFFICE_DEVICES}
-      onLoad={() => store.frameLoaded()}
+      aria-hidden={retiring ? 'true' : undefined}
+      inert={retiring || undefined}
+      onLoad={retiring ? undefined : () => store.frameLoaded()}
     />
   );
 }

@@ -466,7 +466,7 @@ describe('bindNotificationActions', () => {
       host.send(listen.args!.handler as number, { actionTypeId: 'default', id: 5, extra: { url: '', ticketId: '42' } }),
     );
     expect(m.shell.store.getState().frameUrl).toBe('https://admin.helmark.com/tickets?ticket_id=42');
-    expect(m.$('iframe').getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=42');
+    expect(m.frame().getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=42');
     expect(m.$$('.loading-panel')).toHaveLength(1);
     expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([
       'window|showWindow',

@@ -53,8 +53,10 @@ export function startShell(scope: Window, root: Element): RunningShell {
   }
   if (host !== null) {
     void startPermissionCheck(shell);
-    onMessage = (event) =>
+    onMessage = (event) => {
+      if (store.sentByRetiringFrame(event.source)) return;
       onBridgeMessage({ store, notify: (request) => void notifyFromBackOffice(shell, request) }, event);
+    };
     scope.addEventListener('message', onMessage);
     unbindNotificationActions = bindNotificationActions(shell);
     unlistenHostEvents = [

@@ -65,6 +65,8 @@ export function createShellStore(start: ShellStartValues) {
   // The frame element is not rendered state: it is registered by the frame
   // component so that requests can be posted into the back office.
   let frameElement: HTMLIFrameElement | null = null;
+  // Replaced frame elements not yet removed: their documents still run.
+  const retiringFrames = new Set<HTMLIFrameElement>();
 
   function update(changes: Partial<ShellState>): void {
     state = { ...state, ...changes };
@@ -92,10 +94,22 @@ export function createShellStore(start: ShellStartValues) {
     },
 
     attachFrame(element: HTMLIFrameElement | null): void {
+      if (frameElement !== null && frameElement !== element) retiringFrames.add(frameElement);
       frameElement = element;
     },
     detachFrame(element: HTMLIFrameElement | null): void {
+      if (element !== null) retiringFrames.delete(element);
       if (frameElement === element) frameElement = null;
+    },
+    // Whether a message comes from the document of a replaced frame, or from a
+    // frame inside it: that document speaks no more for the back office.
+    sentByRetiringFrame(source: MessageEventSource | null): boolean {
+      if (retiringFrames.size === 0 || source === null || !('parent' in source)) return false;
+      const retiring = new Set([...retiringFrames].map((element) => element.contentWindow));
+      for (let scope: Window = source; ; scope = scope.parent) {
+        if (retiring.has(scope)) return true;
+        if (scope.parent === scope) return false;
+      }
     },
     frameWindow(): Window | null {
       return frameElement?.contentWindow ?? null;

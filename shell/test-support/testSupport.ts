@@ -20,6 +20,9 @@ export interface Mounted {
   host: FakeHost | null;
   $(selector: string): HTMLElement;
   $$(selector: string): HTMLElement[];
+  // The frame element that shows the back office; a replaced one may linger,
+  // retiring, for two drawings.
+  frame(): HTMLIFrameElement;
   unmount(): void;
 }
 
@@ -56,6 +59,11 @@ export async function mountShell(options: MountOptions = {}): Promise<Mounted> {
       return element;
     },
     $$: (selector) => [...root.querySelectorAll<HTMLElement>(selector)],
+    frame() {
+      const frames = result.$$('iframe:not(.retiring)');
+      if (frames.length !== 1) throw new Error(`${frames.length} current frame elements`);
+      return frames[0] as HTMLIFrameElement;
+    },
     unmount() {
       shell.teardown();
       root.remove();
