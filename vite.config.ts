@@ -39,6 +39,6 @@ export default defineConfig({
     include: ['shell/**/*.test.ts', 'shell/**/*.test.tsx', 'scripts/**/*.test.mjs'],
     environment: 'happy-dom',
     environmentOptions: { happyDOM: { settings: { enableIframePageLoading: true } } },
-    setupFiles: ['shell/src/testSetup.ts'],
+    setupFiles: ['shell/test-support/testSetup.ts'],
   },
 });

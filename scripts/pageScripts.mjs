@@ -1,5 +1,5 @@
 // The host's page scripts as the host compiles them in
-// (host/cmake/embed_page_scripts.cmake): the text as written, with the one name
+// (host/cmake/page_scripts.cmake): the text as written, with the one name
 // __HELMARK_PRIVATE_ORIGIN__ put in as the private origin's string literal, read
 // from its one line in private_origin.hpp. The fake hosts of the shell's tests
 // run these texts, so the tests exercise the scripts the host injects.

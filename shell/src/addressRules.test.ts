@@ -1,5 +1,12 @@
 import { describe, expect, test, vi } from 'vitest';
-import { isBlank, isTrustedOrigin, normalizeBackOfficeUrl, resolveNavigationTarget, trimText } from './addressRules';
+import {
+  isBlank,
+  isSameAddress,
+  isTrustedOrigin,
+  normalizeBackOfficeUrl,
+  resolveNavigationTarget,
+  trimText,
+} from './addressRules';
 
 vi.mock('./settings');
 
@@ -141,6 +148,21 @@ describe('isTrustedOrigin', () => {
     ['a relative path', '/tickets', false],
   ])('%s', (_name, value, expected) => {
     expect(isTrustedOrigin(value)).toBe(expected);
+  });
+});
+
+describe('isSameAddress', () => {
+  test.each([
+    ['the same text', 'https://admin.helmark.com/a?b=1', 'https://admin.helmark.com/a?b=1', true],
+    ['the same once serialised', 'HTTPS://Admin.Helmark.com:443', 'https://admin.helmark.com/', true],
+    ['another path', 'https://admin.helmark.com/a', 'https://admin.helmark.com/b', false],
+    ['another query', 'https://admin.helmark.com/?a', 'https://admin.helmark.com/?b', false],
+    ['a fragment more', 'https://admin.helmark.com/', 'https://admin.helmark.com/#x', false],
+    ['one not an address', 'admin.helmark.com', 'https://admin.helmark.com/', false],
+    ['neither an address, though equal', 'x', 'x', false],
+  ])('%s → %s', (_name, a, b, expected) => {
+    expect(isSameAddress(a, b)).toBe(expected);
+    expect(isSameAddress(b, a)).toBe(expected);
   });
 });
 

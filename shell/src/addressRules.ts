@@ -49,6 +49,13 @@ export function isTrustedOrigin(value: string): boolean {
   return url.hostname === COMPANY_DOMAIN || url.hostname.endsWith(`.${COMPANY_DOMAIN}`);
 }
 
+// Whether two addresses name the same document once parsed.
+export function isSameAddress(a: string, b: string): boolean {
+  const first = parseAbsolute(a);
+  const second = parseAbsolute(b);
+  return first !== null && second !== null && first.href === second.href;
+}
+
 function isPresentText(value: unknown): value is string {
   return typeof value === 'string' && !isBlank(value);
 }

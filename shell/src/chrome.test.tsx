@@ -1,7 +1,16 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost } from './fakeHost';
+import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { startShell } from './startShell';
-import { click, commandsOf, doubleClick, interact, mountShell, press, unmountAll, type Mounted } from './testSupport';
+import {
+  click,
+  commandsOf,
+  doubleClick,
+  interact,
+  mountShell,
+  press,
+  unmountAll,
+  type Mounted,
+} from '../test-support/testSupport';
 
 vi.mock('./settings');
 
@@ -16,46 +25,28 @@ function glyph(element: Element): string | undefined {
 }
 
 function frame(m: Mounted): HTMLIFrameElement {
-  return m.$('iframe') as HTMLIFrameElement;
+  return m.frame();
 }
 
 async function loadFrame(m: Mounted): Promise<void> {
   await interact(() => frame(m).dispatchEvent(new Event('load')));
 }
 
-describe('element tree', () => {
-  test('title bar and content frame in order, with texts, classes and attributes', async () => {
-    const host = createFakeHost();
-    host.answer('notification|queryNotificationPermission', () => new Promise(() => {}));
-    const m = await mountShell({ host });
-    const shell = m.$('main');
-    expect(shell.className).toBe('app-shell app-shell-light');
-    expect([...shell.children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'HEADER.titlebar',
-      'SECTION.content-frame',
-    ]);
-    expect([...m.$('header').children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'SECTION.brand',
-      'DIV.titlebar-drag-space',
-      'NAV.toolbar',
-      'SECTION.window-controls',
-    ]);
-    const mark = m.$('.brand > .brand-mark');
-    expect([mark.tagName, mark.getAttribute('aria-hidden'), mark.textContent]).toEqual(['SPAN', 'true', 'Q']);
-    expect(m.$('.brand > .brand-copy > strong:first-child').textContent).toBe('琪羽SDK客服工作台');
-    expect(m.$('.brand > .brand-copy > span:last-child').textContent).toBe('桌面版 · admin.helmark.com');
-    expect(m.$('.titlebar-drag-space').getAttribute('aria-hidden')).toBe('true');
-    expect(m.$('.titlebar-drag-space').childNodes.length).toBe(0);
-    expect(m.$('nav.toolbar').getAttribute('aria-label')).toBe('窗口工具');
-    expect(m.$('section.window-controls').getAttribute('aria-label')).toBe('窗口控制');
-    expect([...m.$('nav.toolbar').children].map((e) => `${e.tagName}.${e.className}`)).toEqual([
-      'DIV.service-status-menu',
-      'BUTTON.status native needs-permission',
-      'BUTTON.tool-button',
-      'BUTTON.tool-button',
-      'BUTTON.tool-button',
-    ]);
-    expect(m.$$('button').every((b) => b.getAttribute('type') === 'button')).toBe(true);
+describe('names and marks', () => {
+  // A control without a name is read out as a bare "button".
+  test('every button has an accessible name, from its label, its text or its tooltip', async () => {
+    const m = await mountShell();
+    await interact(() => click(m.$('.service-status-menu > button')));
+    const nameless = m
+      .$$('button')
+      .filter((b) => !(b.getAttribute('aria-label') || b.textContent!.trim() || b.getAttribute('title')));
+    expect(nameless.map((b) => b.outerHTML)).toEqual([]);
+    expect(m.$$('button').length).toBeGreaterThanOrEqual(9);
+  });
+
+  test('the brand names the product and the host of the back office the build points at', async () => {
+    const m = await mountShell();
+    expect(m.$('.brand-copy').textContent).toBe('琪羽SDK客服工作台桌面版 · admin.helmark.com');
   });
 
   test('drag regions are marked for the host, and no button lies inside one', async () => {
@@ -214,6 +205,72 @@ describe('window commands', () => {
   });
 });
 
+describe('the maximise button follows the window', () => {
+  const maximise = (m: Mounted) => m.$('.window-controls button:nth-child(2)');
+  const questions = (host: FakeHost) => host.commands().filter((c) => c === 'window|isMaximized');
+  const resize = () => interact(() => window.dispatchEvent(new Event('resize')));
+
+  test.each<[string, unknown, string | null]>([
+    ['maximised', true, 'true'],
+    ['not maximised', false, 'false'],
+    ['an answer that is no boolean', 'yes', null],
+  ])('%s: aria-pressed %s, name and tooltip unchanged', async (_name, answer, pressed) => {
+    const host = createFakeHost();
+    host.answer('window|isMaximized', () => answer);
+    const m = await mountShell({ host });
+    expect(maximise(m).getAttribute('aria-pressed')).toBe(pressed);
+    expect([maximise(m).getAttribute('aria-label'), maximise(m).title]).toEqual(['最大化或还原', '最大化/还原']);
+  });
+
+  test('every resize asks again, one question at a time', async () => {
+    const host = createFakeHost();
+    let maximized = false;
+    let answer = (_: boolean) => {};
+    host.answer('window|isMaximized', () => new Promise<boolean>((resolve) => (answer = resolve)));
+    const m = await mountShell({ host });
+    await interact(() => answer(maximized));
+    expect(maximise(m).getAttribute('aria-pressed')).toBe('false');
+    maximized = true;
+    await resize();
+    await resize();
+    await resize();
+    expect(questions(host)).toHaveLength(2);
+    // The first answer may predate the last resizes: one more question follows.
+    await interact(() => answer(maximized));
+    expect(maximise(m).getAttribute('aria-pressed')).toBe('true');
+    expect(questions(host)).toHaveLength(3);
+    await interact(() => answer(maximized));
+    expect(questions(host)).toHaveLength(3);
+  });
+
+  test('a host that cannot answer is logged once and not asked again', async () => {
+    const host = createFakeHost();
+    host.refuse('window|isMaximized', 'command window|isMaximized not found');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const m = await mountShell({ host });
+    await resize();
+    expect(questions(host)).toHaveLength(1);
+    expect(error.mock.calls).toEqual([
+      ['Failed to read whether the window is maximized:', 'command window|isMaximized not found'],
+    ]);
+    expect(maximise(m).hasAttribute('aria-pressed')).toBe(false);
+  });
+
+  test('outside the host nothing is asked and the button has no pressed state', async () => {
+    const m = await mountShell({ desktop: false });
+    await resize();
+    expect(maximise(m).hasAttribute('aria-pressed')).toBe(false);
+  });
+
+  test('after teardown a resize asks nothing', async () => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    m.shell.teardown();
+    await resize();
+    expect(questions(host)).toHaveLength(1);
+  });
+});
+
 describe('browser tools', () => {
   test('open in browser sends the address the shell gave the frame; company site its own', async () => {
     const host = createFakeHost();
@@ -278,10 +335,66 @@ describe('frame, reload and loading panel', () => {
     });
     expect(m.$$('.loading-panel')).toHaveLength(1);
     expect(frame(m)).not.toBe(before);
-    expect(before.isConnected).toBe(false);
     expect(frame(m).getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=7');
     await loadFrame(m);
     expect(m.$$('.loading-panel')).toHaveLength(0);
+  });
+
+  // The element a refresh replaces leaves the accessibility tree before it is
+  // removed: an accessibility client walking the tree meanwhile would bring
+  // the engine's web process down.
+  test('the replaced frame element retires, untouched otherwise, and is removed two drawings later', async () => {
+    const m = await mountShell();
+    const before = frame(m);
+    await interact(() => m.shell.store.showFrameTarget('https://admin.helmark.com/tickets?ticket_id=7'));
+    const current = frame(m);
+    expect(current).not.toBe(before);
+    expect(before.isConnected).toBe(true);
+    expect([before.className, before.getAttribute('aria-hidden'), before.hasAttribute('inert')]).toEqual([
+      'admin-frame retiring',
+      'true',
+      true,
+    ]);
+    // Not navigated again on its way out; the new element comes after it.
+    expect(before.getAttribute('src')).toBe('https://admin.helmark.com/');
+    expect(before.nextElementSibling).toBe(current);
+    expect([current.hasAttribute('aria-hidden'), current.hasAttribute('inert')]).toEqual([false, false]);
+    await vi.waitFor(() => expect(before.isConnected).toBe(false));
+    expect(m.$$('iframe')).toEqual([current]);
+  });
+
+  test('quick refreshes retire every replaced element and keep one frame for the back office', async () => {
+    const m = await mountShell();
+    const first = frame(m);
+    await interact(() => m.shell.store.reloadFrame());
+    const second = frame(m);
+    await interact(() => m.shell.store.reloadFrame());
+    expect(m.$$('iframe.retiring')).toEqual([first, second]);
+    await vi.waitFor(() => expect(m.$$('iframe')).toEqual([frame(m)]));
+    expect([first.isConnected, second.isConnected]).toEqual([false, false]);
+  });
+
+  test('a retiring frame speaks no more for the back office: its load and its messages are ignored', async () => {
+    const m = await mountShell();
+    const { store } = m.shell;
+    const before = frame(m);
+    await interact(() => store.reloadFrame());
+    const message = (source: Window | null) =>
+      new MessageEvent('message', {
+        origin: 'https://admin.helmark.com',
+        source,
+        data: {
+          type: 'HELMARK_DESKTOP_SERVICE_STATUS',
+          payload: { staffId: 's1', status: 'online', servicePaused: false, isActive: true },
+        },
+      });
+    await interact(() => {
+      before.dispatchEvent(new Event('load'));
+      window.dispatchEvent(message(before.contentWindow));
+    });
+    expect(store.getState()).toMatchObject({ loadingVisible: true, serviceStatus: null });
+    await interact(() => window.dispatchEvent(message(frame(m).contentWindow)));
+    expect(store.getState().serviceStatus).not.toBeNull();
   });
 });
 
@@ -289,6 +402,7 @@ describe('network state', () => {
   test('starting offline shows the banner over the loading panel; the frame still loads', async () => {
     const m = await mountShell({ online: false });
     const banner = m.$('.content-frame > .offline-banner');
+    expect(banner.getAttribute('role')).toBe('status');
     expect(glyph(banner)).toBe('lucide-wifi-off@16');
     expect(banner.textContent).toBe('当前网络不可用。恢复网络后可点击刷新继续工作。');
     expect(m.$$('.loading-panel')).toHaveLength(1);

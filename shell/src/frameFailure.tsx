@@ -3,8 +3,7 @@
 // why, stops its spinner and offers the refresh.
 import { RefreshCw, TriangleAlert } from 'lucide-preact';
 import type { ShellStore } from './store';
-
-export type FrameLoadFailure = 'resolve' | 'connect' | 'certificate' | 'server';
+import type { FrameLoadFailure } from './types';
 
 export const FRAME_FAILURE_HEADING = '客服后台载入失败';
 
@@ -26,15 +25,6 @@ export function readFrameLoadFailure(payload: unknown): FrameLoadFailureReport |
   if (typeof url !== 'string' || typeof reason !== 'string') return null;
   if (!Object.prototype.hasOwnProperty.call(FRAME_FAILURE_REASONS, reason)) return null;
   return { url, reason: reason as FrameLoadFailure };
-}
-
-// Whether two addresses name the same document once parsed.
-export function isSameAddress(a: string, b: string): boolean {
-  try {
-    return new URL(a).href === new URL(b).href;
-  } catch {
-    return false;
-  }
 }
 
 export function FrameFailurePanel({ store, failure }: { store: ShellStore; failure: FrameLoadFailure }) {

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from './fakeHost';
+import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
-import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
+import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
 
 vi.mock('./settings');
 
@@ -55,9 +55,9 @@ describe('a frame that fails to load', () => {
     expect(panel.getAttribute('role')).toBe('alert');
     expect(m.$$('.loading-panel .spin')).toHaveLength(0);
 
-    const frameBefore = m.$('iframe');
+    const frameBefore = m.frame();
     await interact(() => click(m.$('.loading-panel button.retry-button')));
-    expect(m.$('iframe')).not.toBe(frameBefore);
+    expect(m.frame()).not.toBe(frameBefore);
     expect(panelText(m)).toEqual(['正在载入客服后台登录状态、消息提醒和在线客服工作流全部由线上后台控制。']);
     expect(m.$$('.loading-panel .spin')).toHaveLength(1);
   });
@@ -75,7 +75,7 @@ describe('a frame that fails to load', () => {
 
   test('a failure after the frame has loaded changes nothing; the address is compared once parsed', async () => {
     const m = await mountShell();
-    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    await interact(() => m.frame().dispatchEvent(new Event('load')));
     await report(m, { url: BASE, reason: 'connect' });
     expect(m.$$('.loading-panel')).toHaveLength(0);
 
@@ -87,12 +87,12 @@ describe('a frame that fails to load', () => {
   test("a server error stays when the server's error page loads; other failures end with a load", async () => {
     const m = await mountShell();
     await report(m, { url: BASE, reason: 'server' });
-    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    await interact(() => m.frame().dispatchEvent(new Event('load')));
     expect(panelText(m)).toEqual(['客服后台载入失败服务器未能正常响应。刷新客服后台']);
 
     await interact(() => click(m.$('.loading-panel button.retry-button')));
     await report(m, { url: BASE, reason: 'connect' });
-    await interact(() => m.$('iframe').dispatchEvent(new Event('load')));
+    await interact(() => m.frame().dispatchEvent(new Event('load')));
     expect(m.$$('.loading-panel')).toHaveLength(0);
   });
 
@@ -153,6 +153,22 @@ describe('the network as the host sees it', () => {
     // The engine's own events still count.
     await interact(() => window.dispatchEvent(new Event('online')));
     expect(m.$$('.offline-banner')).toHaveLength(0);
+  });
+
+  // Offline is often reported twice, by the engine and by the host; a popover
+  // the agent opened after the first report stays open through the second.
+  test.each<[string, (m: Mounted) => Promise<void>]>([
+    ['the engine', () => interact(() => window.dispatchEvent(new Event('offline')))],
+    ['the host', (m) => network(m, { online: false })],
+  ])('a repeated offline report from %s leaves an open popover open', async (_source, reportOffline) => {
+    const m = await mountShell();
+    await interact(() => m.shell.store.toggleStatusMenu());
+    await interact(() => window.dispatchEvent(new Event('offline')));
+    expect(m.$$('.service-popover')).toHaveLength(0);
+    await interact(() => click(m.$('.service-status-menu > button')));
+    await reportOffline(m);
+    expect(m.$$('.service-popover')).toHaveLength(1);
+    expect(m.$('.service-status-menu > button').getAttribute('aria-expanded')).toBe('true');
   });
 
   test.each([

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { referenceId, referenceIdRaw } from './notificationIdReference';
+import { referenceId, referenceIdRaw } from '../test-support/notificationIdReference';
 import {
   notificationIdFor,
   notificationOptionsFor,

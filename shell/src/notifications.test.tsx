@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
-import { referenceId } from './notificationIdReference';
+import { createFakeHost, loadNotificationShim, type FakeHost } from '../test-support/fakeHost';
+import { referenceId } from '../test-support/notificationIdReference';
 import type { NotificationRequest } from './notificationRules';
 import {
   bindNotificationActions,
@@ -10,7 +10,7 @@ import {
 } from './notifications';
 import type { Shell } from './shell';
 import { createShellStore } from './store';
-import { click, commandsOf, interact, mountShell, settle, unmountAll } from './testSupport';
+import { click, commandsOf, interact, mountShell, settle, unmountAll } from '../test-support/testSupport';
 
 vi.mock('./settings');
 
@@ -466,7 +466,7 @@ describe('bindNotificationActions', () => {
       host.send(listen.args!.handler as number, { actionTypeId: 'default', id: 5, extra: { url: '', ticketId: '42' } }),
     );
     expect(m.shell.store.getState().frameUrl).toBe('https://admin.helmark.com/tickets?ticket_id=42');
-    expect(m.$('iframe').getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=42');
+    expect(m.frame().getAttribute('src')).toBe('https://admin.helmark.com/tickets?ticket_id=42');
     expect(m.$$('.loading-panel')).toHaveLength(1);
     expect(commandsOf(host, 'window').map((c) => c.command)).toEqual([
       'window|showWindow',

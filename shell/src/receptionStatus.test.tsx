@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { describeServiceStatus, FRAME_NOT_READY, isToggleEnabled } from './receptionStatus';
+import {
+  describeServiceStatus,
+  FRAME_NOT_READY,
+  isToggleEnabled,
+  receptionAnnouncement,
+  type AnnouncedState,
+} from './receptionStatus';
 import { initialShellState } from './store';
-import { click, interact, mountShell, unmountAll, type Mounted } from './testSupport';
+import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
 import type { ServiceStatus } from './types';
 
 vi.mock('./settings');
@@ -407,6 +413,78 @@ describe('requestServiceToggle', () => {
     await interact(() => click(statusButton(m)));
     await interact(() => click(popover(m)!.querySelector('button')!));
     expect(m.shell.store.getState()).toMatchObject({ togglePending: true, toggleError: null });
+  });
+});
+
+describe('receptionAnnouncement', () => {
+  const shown: AnnouncedState = { label: '在线接待', toggleError: null, statusMenuOpen: false };
+  test.each<[string, Partial<AnnouncedState>, Partial<AnnouncedState>, string | null]>([
+    ['a new state', {}, { label: '网络离线' }, '接待状态：网络离线'],
+    ['a new state while the popover is open', {}, { label: '暂停接待', statusMenuOpen: true }, '接待状态：暂停接待'],
+    ['a new state and an error together: the state', {}, { label: '同步中', toggleError: '失败' }, '接待状态：同步中'],
+    ['nothing changed', {}, {}, null],
+    ['the popover opened', {}, { statusMenuOpen: true }, null],
+    ['a failure with the popover closed', {}, { toggleError: '后台拒绝' }, '后台拒绝'],
+    ['another failure', { toggleError: '旧' }, { toggleError: '新' }, '新'],
+    ['a failure in the open popover, which says it itself', {}, { toggleError: '失败', statusMenuOpen: true }, null],
+    ['the same failure, unchanged', { toggleError: '失败' }, { toggleError: '失败' }, null],
+    ['the error cleared', { toggleError: '失败' }, { toggleError: null }, null],
+  ])('%s', (_name, before, after, expected) => {
+    expect(receptionAnnouncement({ ...shown, ...before }, { ...shown, ...after })).toBe(expected);
+  });
+});
+
+describe('for assistive technology', () => {
+  const liveRegion = (m: Mounted) => m.$('.service-status-menu > [role="status"]');
+
+  test('the live region is polite, empty at start, and says each new state', async () => {
+    const m = await mountShell();
+    expect(liveRegion(m).getAttribute('aria-live')).toBe('polite');
+    expect(liveRegion(m).textContent).toBe('');
+    await interact(() => fromBackOffice(statusMessage(ONLINE)));
+    expect(liveRegion(m).textContent).toBe('接待状态：在线接待');
+    await interact(() => window.dispatchEvent(new Event('offline')));
+    expect(liveRegion(m).textContent).toBe('接待状态：网络离线');
+    await interact(() => window.dispatchEvent(new Event('online')));
+    expect(liveRegion(m).textContent).toBe('接待状态：在线接待');
+  });
+
+  test('a failed pause is said by the live region while the popover is closed', async () => {
+    const { m } = await mountWithFrameWindow(ONLINE);
+    await interact(() => click(statusButton(m)));
+    await interact(() => click(popover(m)!.querySelector('button')!));
+    await interact(() =>
+      fromBackOffice({ type: 'HELMARK_DESKTOP_SERVICE_TOGGLE_RESULT', payload: { ok: false, error: '后台拒绝' } }),
+    );
+    expect(liveRegion(m).textContent).toBe('后台拒绝');
+    await interact(() => click(statusButton(m)));
+    expect(popover(m)!.querySelector('[role="alert"]')!.textContent).toBe('后台拒绝');
+  });
+
+  test('the frame-not-ready text is an alert in the open popover', async () => {
+    const { m } = await mountWithFrameWindow(ONLINE);
+    vi.mocked(m.shell.store.frameWindow).mockReturnValue(null);
+    await interact(() => click(statusButton(m)));
+    await interact(() => click(popover(m)!.querySelector('button')!));
+    const alert = popover(m)!.querySelector('em')!;
+    expect([alert.getAttribute('role'), alert.textContent]).toEqual(['alert', FRAME_NOT_READY]);
+  });
+
+  test('the button announces its menu; the menu is named by its heading; the toggle is its item, described by the explanation', async () => {
+    const m = await mountShell();
+    await interact(() => fromBackOffice(statusMessage(with_({ servicePaused: true }))));
+    expect(statusButton(m).getAttribute('aria-haspopup')).toBe('menu');
+    expect(statusButton(m).hasAttribute('aria-controls')).toBe(false);
+    await interact(() => click(statusButton(m)));
+    const menu = popover(m)!;
+    const byId = (id: string | null) => (id === null ? null : document.getElementById(id));
+    expect(byId(statusButton(m).getAttribute('aria-controls'))).toBe(menu);
+    expect(byId(menu.getAttribute('aria-labelledby'))!.textContent).toBe('暂停接待');
+    const items = [...menu.querySelectorAll('[role="menuitem"]')];
+    expect(items.map((item) => item.textContent)).toEqual(['恢复接待']);
+    expect(byId(items[0].getAttribute('aria-describedby'))!.textContent).toBe(
+      '暂停期间不会自动分配新访客，已有会话不受影响。',
+    );
   });
 });
 

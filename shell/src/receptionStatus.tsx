@@ -2,6 +2,7 @@
 // back office last reported and asks the back office to pause or resume; it
 // never changes the state on its own.
 import { ChevronDown, LoaderCircle, Phone, PhoneOff, WifiOff } from 'lucide-preact';
+import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import { postServiceToggle } from './messageBridge';
 import type { Shell } from './shell';
 import type { ShellState } from './store';
@@ -100,6 +101,43 @@ export function requestServiceToggle(shell: Shell): void {
   postServiceToggle(store, frameWindow, requested);
 }
 
+// What assistive technology is told of the reception state, which it would
+// otherwise hear only by revisiting the status button.
+export interface AnnouncedState {
+  label: string;
+  toggleError: string | null;
+  statusMenuOpen: boolean;
+}
+
+export const STATUS_ANNOUNCEMENT_PREFIX = '接待状态：';
+
+// The live region's new text after a change, or null to leave it as it is. A
+// new state is said as such; a failed pause or resume is said when the popover
+// is closed, since the popover's own error line is only there while it is open.
+export function receptionAnnouncement(before: AnnouncedState, after: AnnouncedState): string | null {
+  if (after.label !== before.label) return STATUS_ANNOUNCEMENT_PREFIX + after.label;
+  if (after.toggleError !== null && after.toggleError !== before.toggleError && !after.statusMenuOpen) {
+    return after.toggleError;
+  }
+  return null;
+}
+
+// Empty at first: the state that the page starts in is on the button already.
+function ReceptionAnnouncer({ announced }: { announced: AnnouncedState }) {
+  const [text, setText] = useState('');
+  const last = useRef(announced);
+  useEffect(() => {
+    const said = receptionAnnouncement(last.current, announced);
+    last.current = announced;
+    if (said !== null) setText(said);
+  }, [announced.label, announced.toggleError, announced.statusMenuOpen]);
+  return (
+    <div class="visually-hidden" role="status" aria-live="polite">
+      {text}
+    </div>
+  );
+}
+
 function StatusGlyph({ icon, pending }: { icon: StatusPresentation['icon']; pending: boolean }) {
   if (pending || icon === 'loader') return <LoaderCircle size={15} class="spin" />;
   if (icon === 'phone') return <Phone size={15} />;
@@ -107,16 +145,22 @@ function StatusGlyph({ icon, pending }: { icon: StatusPresentation['icon']; pend
   return <WifiOff size={15} />;
 }
 
+// The popover is a menu of one item, the toggle; its heading names the menu and
+// its explanation describes the item, so both are read with it.
 export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: ShellState }) {
   const presentation = describeServiceStatus(state.isOnline, state.serviceStatus);
   const paused = state.serviceStatus?.servicePaused === true;
+  const id = useId();
+  const [popoverId, headingId, detailId] = [`${id}-popover`, `${id}-heading`, `${id}-detail`];
   return (
     <div class="service-status-menu">
       <button
         type="button"
         class={`status service ${presentation.className}`}
         title="查看或切换接待状态"
+        aria-haspopup="menu"
         aria-expanded={state.statusMenuOpen ? 'true' : 'false'}
+        aria-controls={state.statusMenuOpen ? popoverId : undefined}
         onClick={() => shell.store.toggleStatusMenu()}
       >
         <StatusGlyph icon={presentation.icon} pending={state.togglePending} />
@@ -124,11 +168,17 @@ export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: Shell
         <ChevronDown size={13} />
       </button>
       {state.statusMenuOpen && (
-        <div class="service-popover" role="menu">
-          <strong>{presentation.label}</strong>
-          <span>{presentation.detail}</span>
-          {state.toggleError !== null && <em>{state.toggleError}</em>}
-          <button type="button" disabled={!isToggleEnabled(state)} onClick={() => requestServiceToggle(shell)}>
+        <div class="service-popover" role="menu" id={popoverId} aria-labelledby={headingId}>
+          <strong id={headingId}>{presentation.label}</strong>
+          <span id={detailId}>{presentation.detail}</span>
+          {state.toggleError !== null && <em role="alert">{state.toggleError}</em>}
+          <button
+            type="button"
+            role="menuitem"
+            aria-describedby={detailId}
+            disabled={!isToggleEnabled(state)}
+            onClick={() => requestServiceToggle(shell)}
+          >
             {state.togglePending ? (
               <LoaderCircle size={14} class="spin" />
             ) : paused ? (
@@ -140,6 +190,9 @@ export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: Shell
           </button>
         </div>
       )}
+      <ReceptionAnnouncer
+        announced={{ label: presentation.label, toggleError: state.toggleError, statusMenuOpen: state.statusMenuOpen }}
+      />
     </div>
   );
 }

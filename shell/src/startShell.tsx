@@ -10,6 +10,7 @@ import { readFrameLoadFailure } from './frameFailure';
 import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
 import { createShellStore } from './store';
+import { followWindowMaximized } from './windowState';
 import type { ShellTheme } from './types';
 
 function startTheme(scope: Window): ShellTheme {
@@ -44,10 +45,18 @@ export function startShell(scope: Window, root: Element): RunningShell {
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};
   let unlistenHostEvents: Array<() => void> = [];
+  let unfollowWindow = () => {};
+  if (shell.windowHandle !== null) {
+    unfollowWindow = followWindowMaximized(scope, shell.windowHandle, (maximized) =>
+      store.reportWindowMaximized(maximized),
+    );
+  }
   if (host !== null) {
     void startPermissionCheck(shell);
-    onMessage = (event) =>
+    onMessage = (event) => {
+      if (store.sentByRetiringFrame(event.source)) return;
       onBridgeMessage({ store, notify: (request) => void notifyFromBackOffice(shell, request) }, event);
+    };
     scope.addEventListener('message', onMessage);
     unbindNotificationActions = bindNotificationActions(shell);
     unlistenHostEvents = [
@@ -60,7 +69,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
       // host's word on it counts as much as the engine's events.
       listenHostEvent(host, NETWORK_EVENT, (payload) => {
         const online = (payload as { online?: unknown } | null)?.online;
-        if (typeof online === 'boolean' && online !== store.getState().isOnline) store.setOnline(online);
+        if (typeof online === 'boolean') store.setOnline(online);
       }),
     ];
   }
@@ -75,6 +84,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
     if (onMessage !== null) scope.removeEventListener('message', onMessage);
     unbindNotificationActions();
     unlistenHostEvents.forEach((unlisten) => unlisten());
+    unfollowWindow();
     render(null, root);
   };
   scope.addEventListener('pagehide', teardown);

@@ -2,8 +2,14 @@
 // read it through `useShellState`; everything that changes it goes through the
 // named operations below, so each transition is written down exactly once.
 import { useEffect, useState } from 'preact/hooks';
-import { isSameAddress, type FrameLoadFailure } from './frameFailure';
-import type { NotificationPermissionState, ServiceStatus, ServiceToggleResult, ShellTheme } from './types';
+import { isSameAddress } from './addressRules';
+import type {
+  FrameLoadFailure,
+  NotificationPermissionState,
+  ServiceStatus,
+  ServiceToggleResult,
+  ShellTheme,
+} from './types';
 
 export interface ShellState {
   readonly baseUrl: string;
@@ -16,6 +22,8 @@ export interface ShellState {
   // The host cannot write the profile: sign-ins will not outlive the window.
   readonly profileUnwritable: boolean;
   readonly shellTheme: ShellTheme;
+  // Whether the window is maximised, once the host has said so.
+  readonly windowMaximized: boolean | null;
   readonly serviceStatus: ServiceStatus | null;
   readonly statusMenuOpen: boolean;
   readonly togglePending: boolean;
@@ -40,6 +48,7 @@ export function initialShellState(start: ShellStartValues): ShellState {
     isOnline: start.isOnline,
     profileUnwritable: false,
     shellTheme: start.shellTheme,
+    windowMaximized: null,
     serviceStatus: null,
     statusMenuOpen: false,
     togglePending: false,
@@ -56,10 +65,25 @@ export function createShellStore(start: ShellStartValues) {
   // The frame element is not rendered state: it is registered by the frame
   // component so that requests can be posted into the back office.
   let frameElement: HTMLIFrameElement | null = null;
+  // Replaced frame elements not yet removed: their documents still run.
+  const retiringFrames = new Set<HTMLIFrameElement>();
 
   function update(changes: Partial<ShellState>): void {
     state = { ...state, ...changes };
     for (const listener of [...listeners]) listener();
+  }
+
+  // A new frame element at `frameUrl` under the loading panel. The reloaded back
+  // office reports its status anew; until then none is held.
+  function freshFrame(frameUrl: string): void {
+    update({
+      loadingVisible: true,
+      frameFailure: null,
+      serviceStatus: null,
+      statusMenuOpen: false,
+      frameUrl,
+      frameKey: state.frameKey + 1,
+    });
   }
 
   return {
@@ -70,10 +94,22 @@ export function createShellStore(start: ShellStartValues) {
     },
 
     attachFrame(element: HTMLIFrameElement | null): void {
+      if (frameElement !== null && frameElement !== element) retiringFrames.add(frameElement);
       frameElement = element;
     },
     detachFrame(element: HTMLIFrameElement | null): void {
+      if (element !== null) retiringFrames.delete(element);
       if (frameElement === element) frameElement = null;
+    },
+    // Whether a message comes from the document of a replaced frame, or from a
+    // frame inside it: that document speaks no more for the back office.
+    sentByRetiringFrame(source: MessageEventSource | null): boolean {
+      if (retiringFrames.size === 0 || source === null || !('parent' in source)) return false;
+      const retiring = new Set([...retiringFrames].map((element) => element.contentWindow));
+      for (let scope: Window = source; ; scope = scope.parent) {
+        if (retiring.has(scope)) return true;
+        if (scope.parent === scope) return false;
+      }
     },
     frameWindow(): Window | null {
       return frameElement?.contentWindow ?? null;
@@ -92,26 +128,18 @@ export function createShellStore(start: ShellStartValues) {
     },
     // Refresh: a new frame element at the address the shell last gave it.
     reloadFrame(): void {
-      update({
-        loadingVisible: true,
-        frameFailure: null,
-        serviceStatus: null,
-        statusMenuOpen: false,
-        frameKey: state.frameKey + 1,
-      });
+      freshFrame(state.frameUrl);
     },
     // A notification click: the same as a reload, at a new address.
     showFrameTarget(target: string): void {
-      update({
-        loadingVisible: true,
-        frameFailure: null,
-        serviceStatus: null,
-        statusMenuOpen: false,
-        frameUrl: target,
-        frameKey: state.frameKey + 1,
-      });
+      freshFrame(target);
     },
+    // The engine and the host both report the network, each in its own time,
+    // so the same state often arrives twice: only a change counts. Losing the
+    // network closes the popover; a repeated offline report must not close
+    // one the agent has opened since.
     setOnline(isOnline: boolean): void {
+      if (isOnline === state.isOnline) return;
       update(isOnline ? { isOnline } : { isOnline, statusMenuOpen: false });
     },
     reportProfileUnwritable(): void {
@@ -119,6 +147,9 @@ export function createShellStore(start: ShellStartValues) {
     },
     setTheme(shellTheme: ShellTheme): void {
       update({ shellTheme });
+    },
+    reportWindowMaximized(windowMaximized: boolean): void {
+      if (windowMaximized !== state.windowMaximized) update({ windowMaximized });
     },
 
     toggleStatusMenu(): void {

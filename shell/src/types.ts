@@ -19,4 +19,7 @@ export interface ServiceStatus {
 export type ServiceToggleResult =
   { ok: true; status: ServiceState; servicePaused: boolean } | { ok: false; error: string };
 
+// Why a framed back-office document could not be loaded, as the host reports it.
+export type FrameLoadFailure = 'resolve' | 'connect' | 'certificate' | 'server';
+
 export type NotificationPermissionState = 'unsupported' | 'needs-permission' | 'enabled' | 'blocked';

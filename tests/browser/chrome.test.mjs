@@ -223,6 +223,36 @@ describe('loading panel and offline banner', () => {
   });
 });
 
+describe('refresh', () => {
+  test('a fresh document under the panel; the replaced element leaves sight, then the page', async () => {
+    let served = 0;
+    backOffice.pages.set('admin.helmark.test/', () => `${BACK_OFFICE_PAGE}<p id="n">${++served}</p>`);
+    try {
+      const { context, page } = await openShell();
+      await waitForFrameLoaded(page);
+      await page.evaluate(() => {
+        window.replaced = document.querySelector('.admin-frame');
+        window.seenRetiring = false;
+        new MutationObserver(() => {
+          const old = window.replaced;
+          if (old.isConnected && old.classList.contains('retiring')) {
+            window.seenRetiring ||= getComputedStyle(old).display === 'none' && old.inert;
+          }
+        }).observe(document.querySelector('.content-frame'), { subtree: true, attributes: true, childList: true });
+      });
+      await page.click('nav .tool-button:nth-of-type(2)');
+      await page.waitForFunction(() => !window.replaced.isConnected);
+      assert.equal(await page.evaluate(() => window.seenRetiring), true);
+      await waitForFrameLoaded(page);
+      assert.equal(await page.locator('iframe').count(), 1);
+      assert.equal(await page.frameLocator('.admin-frame').locator('#n').textContent(), '2');
+      await context.close();
+    } finally {
+      backOffice.pages.set('admin.helmark.test/', () => BACK_OFFICE_PAGE);
+    }
+  });
+});
+
 describe('the reception-status popover', () => {
   test('stays above the loading panel and the offline banner at the minimum width', async () => {
     const held = gate();

@@ -3,7 +3,7 @@
 import { act } from 'preact/test-utils';
 import { vi } from 'vitest';
 import { createFakeHost, loadNotificationShim, type FakeHost } from './fakeHost';
-import { startShell, type RunningShell } from './startShell';
+import { startShell, type RunningShell } from '../src/startShell';
 
 export interface MountOptions {
   desktop?: boolean;
@@ -20,6 +20,9 @@ export interface Mounted {
   host: FakeHost | null;
   $(selector: string): HTMLElement;
   $$(selector: string): HTMLElement[];
+  // The frame element that shows the back office; a replaced one may linger,
+  // retiring, for two drawings.
+  frame(): HTMLIFrameElement;
   unmount(): void;
 }
 
@@ -56,6 +59,11 @@ export async function mountShell(options: MountOptions = {}): Promise<Mounted> {
       return element;
     },
     $$: (selector) => [...root.querySelectorAll<HTMLElement>(selector)],
+    frame() {
+      const frames = result.$$('iframe:not(.retiring)');
+      if (frames.length !== 1) throw new Error(`${frames.length} current frame elements`);
+      return frames[0] as HTMLIFrameElement;
+    },
     unmount() {
       shell.teardown();
       root.remove();
@@ -97,7 +105,11 @@ export function doubleClick(element: Element): void {
   element.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
 }
 
+// Questions that change nothing: the shell asks them on its own at start and
+// on resizes, so they are no part of what a gesture sends.
+const QUERIES = new Set(['window|isMaximized']);
+
 // The commands sent to one group of the host, e.g. "window" or "notification".
 export function commandsOf(host: FakeHost, ...groups: string[]) {
-  return host.calls.filter((call) => groups.includes(call.command.split('|')[0]));
+  return host.calls.filter((call) => groups.includes(call.command.split('|')[0]) && !QUERIES.has(call.command));
 }

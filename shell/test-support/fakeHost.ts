@@ -4,7 +4,7 @@
 import { vi } from 'vitest';
 // @ts-expect-error plain ES module without type declarations
 import { loadPageScript } from '../../scripts/pageScripts.mjs';
-import type { HostBridge } from './hostClient';
+import type { HostBridge } from '../src/hostClient';
 
 export interface HostCall {
   command: string;
