@@ -39,13 +39,10 @@ export type WindowCommand =
   | 'unminimizeWindow'
   | 'focusWindow';
 
-// Questions about the window; the answer is the command's value.
-export type WindowQuery = 'isMaximized';
-
 // The host's handle of the shell's own window, the window "main".
 export interface WindowHandle {
   readonly label: string;
-  run(command: WindowCommand | WindowQuery): Promise<unknown>;
+  run(command: WindowCommand): Promise<unknown>;
 }
 
 export function createWindowHandle(host: HostBridge): WindowHandle {

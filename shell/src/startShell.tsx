@@ -10,7 +10,6 @@ import { readFrameLoadFailure } from './frameFailure';
 import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
 import { createShellStore } from './store';
-import { followWindowMaximized } from './windowState';
 import type { ShellTheme } from './types';
 
 function startTheme(scope: Window): ShellTheme {
@@ -45,12 +44,6 @@ export function startShell(scope: Window, root: Element): RunningShell {
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};
   let unlistenHostEvents: Array<() => void> = [];
-  let unfollowWindow = () => {};
-  if (shell.windowHandle !== null) {
-    unfollowWindow = followWindowMaximized(scope, shell.windowHandle, (maximized) =>
-      store.reportWindowMaximized(maximized),
-    );
-  }
   if (host !== null) {
     void startPermissionCheck(shell);
     onMessage = (event) => {
@@ -84,7 +77,6 @@ export function startShell(scope: Window, root: Element): RunningShell {
     if (onMessage !== null) scope.removeEventListener('message', onMessage);
     unbindNotificationActions();
     unlistenHostEvents.forEach((unlisten) => unlisten());
-    unfollowWindow();
     render(null, root);
   };
   scope.addEventListener('pagehide', teardown);

@@ -22,8 +22,6 @@ export interface ShellState {
   // The host cannot write the profile: sign-ins will not outlive the window.
   readonly profileUnwritable: boolean;
   readonly shellTheme: ShellTheme;
-  // Whether the window is maximised, once the host has said so.
-  readonly windowMaximized: boolean | null;
   readonly serviceStatus: ServiceStatus | null;
   readonly statusMenuOpen: boolean;
   readonly togglePending: boolean;
@@ -48,7 +46,6 @@ export function initialShellState(start: ShellStartValues): ShellState {
     isOnline: start.isOnline,
     profileUnwritable: false,
     shellTheme: start.shellTheme,
-    windowMaximized: null,
     serviceStatus: null,
     statusMenuOpen: false,
     togglePending: false,
@@ -147,9 +144,6 @@ export function createShellStore(start: ShellStartValues) {
     },
     setTheme(shellTheme: ShellTheme): void {
       update({ shellTheme });
-    },
-    reportWindowMaximized(windowMaximized: boolean): void {
-      if (windowMaximized !== state.windowMaximized) update({ windowMaximized });
     },
 
     toggleStatusMenu(): void {

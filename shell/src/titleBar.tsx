@@ -19,25 +19,14 @@ interface WindowButton {
   Icon: typeof Minus;
   iconSize: number;
   className?: string;
-  // The button's pressed state for assistive technology, where it has one and it is known.
-  pressed?: (state: ShellState) => boolean | null;
 }
 
 // The window buttons at the right end of the title bar, in their order.
 const WINDOW_BUTTONS: readonly WindowButton[] = [
   { command: 'minimizeWindow', title: '最小化', label: '最小化', Icon: Minus, iconSize: 16 },
-  {
-    command: 'toggleWindowMaximized',
-    title: '最大化/还原',
-    label: '最大化或还原',
-    Icon: Maximize2,
-    iconSize: 15,
-    pressed: (state) => state.windowMaximized,
-  },
+  { command: 'toggleWindowMaximized', title: '最大化/还原', label: '最大化或还原', Icon: Maximize2, iconSize: 15 },
   { command: 'closeWindow', title: '关闭', label: '关闭', Icon: X, iconSize: 16, className: 'close-button' },
 ];
-
-const ariaPressed = (pressed: boolean | null) => (pressed === null ? undefined : pressed ? 'true' : 'false');
 
 // The toolbar's buttons after the two status buttons, in their order.
 function toolButtons({ store, host }: Shell, baseUrl: string) {
@@ -83,14 +72,13 @@ export function TitleBar({ shell, state }: { shell: Shell; state: ShellState }) 
         ))}
       </nav>
       <section class="window-controls" aria-label="窗口控制">
-        {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className, pressed }) => (
+        {WINDOW_BUTTONS.map(({ command, title, label, Icon, iconSize, className }) => (
           <button
             key={command}
             type="button"
             class={className}
             title={title}
             aria-label={label}
-            aria-pressed={ariaPressed(pressed?.(state) ?? null)}
             onClick={() => runWindowCommand(windowHandle, command)}
           >
             <Icon size={iconSize} />

@@ -105,11 +105,7 @@ export function doubleClick(element: Element): void {
   element.dispatchEvent(new MouseEvent('dblclick', { bubbles: true, cancelable: true, button: 0, detail: 2 }));
 }
 
-// Questions that change nothing: the shell asks them on its own at start and
-// on resizes, so they are no part of what a gesture sends.
-const QUERIES = new Set(['window|isMaximized']);
-
 // The commands sent to one group of the host, e.g. "window" or "notification".
 export function commandsOf(host: FakeHost, ...groups: string[]) {
-  return host.calls.filter((call) => groups.includes(call.command.split('|')[0]) && !QUERIES.has(call.command));
+  return host.calls.filter((call) => groups.includes(call.command.split('|')[0]));
 }

@@ -102,21 +102,4 @@ describe('the accessibility tree', () => {
     await context.setOffline(false);
     await context.close();
   });
-
-  for (const [maximized, pressed] of [
-    [true, 'true'],
-    [false, 'false'],
-  ]) {
-    test(`the maximise button is pressed ${pressed} while the host says maximised is ${maximized}`, async () => {
-      const { context, tree } = await openWithTree({
-        host: { answers: { 'window|isMaximized': { value: maximized } } },
-      });
-      const node = await tree.waitFor(
-        (n) => n.role === 'button' && n.name === '最大化或还原' && 'pressed' in n.properties,
-        'pressed state',
-      );
-      assert.equal(String(node.properties.pressed), pressed);
-      await context.close();
-    });
-  }
 });

@@ -49,15 +49,10 @@ export async function addFakeHost(context, options = {}) {
   await context.addInitScript({ content: `(${installFakeHost})(${JSON.stringify(options)});\n${NOTIFICATION_SHIM}` });
 }
 
-// The commands the page sent, of one group or all. Questions that change
-// nothing and that the shell asks on its own (whether the window is maximised,
-// at start and after resizes) are left out.
-const QUERIES = ['window|isMaximized'];
-
+// The commands the page sent, of one group or all.
 export function hostCalls(page, group) {
   return page.evaluate(
-    ([g, queries]) =>
-      window.__fakeHost.calls.filter((c) => (!g || c.command.startsWith(`${g}|`)) && !queries.includes(c.command)),
-    [group ?? null, QUERIES],
+    (g) => window.__fakeHost.calls.filter((c) => !g || c.command.startsWith(`${g}|`)),
+    group ?? null,
   );
 }
