@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
+import { createFakeHost } from '../test-support/fakeHost';
 import { startShell } from './startShell';
 import {
   click,
