@@ -162,6 +162,9 @@ TEST(StorageReport, RefusesAnythingButATrustedOriginsTextEntriesWithinTheQuota) 
       {"value a record",
        R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":{}}})",
        "an entry is not text"},
+      {"nested past any report",
+       R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d","entries":{"a":{"b":{}}}})",
+       "report is not a JSON record"},
       {"opened without entries", R"({"kind":"opened","origin":"https://admin.helmark.test","document":"d"})",
        "no entries"},
       {"changed without entries", R"({"kind":"changed","origin":"https://admin.helmark.test","document":"d"})",
@@ -247,6 +250,7 @@ TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
            R"("}}})",
        "entries exceed the quota"},
       {"too many origins", tooMany, "too many origins"},
+      {"nested past any store", R"({"version":1,"origins":{"https://helmark.test":{"k":[[]]}}})", "not valid JSON"},
   };
   for (const auto& c : cases) {
     const Result<StoredOrigins> result = parseStorageStore(c.text, kDomain);

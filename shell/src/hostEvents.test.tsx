@@ -2,6 +2,7 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
 import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
+import { LONGEST_RETRY_MS, retryDelay } from './frameRetry';
 import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
 
 vi.mock('./settings');
@@ -94,6 +95,50 @@ describe('a frame that fails to load', () => {
     await report(m, { url: BASE, reason: 'connect' });
     await interact(() => m.frame().dispatchEvent(new Event('load')));
     expect(m.$$('.loading-panel')).toHaveLength(0);
+  });
+
+  test('a failed load is tried again on its own, the waits growing, until a load succeeds', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const m = await mountShell({ host: createFakeHost() });
+      const frames = [m.frame()];
+      const failAndWait = async (ms: number) => {
+        await report(m, { url: BASE, reason: 'connect' });
+        await interact(() => vi.advanceTimersByTime(ms - 1));
+        expect(m.frame()).toBe(frames.at(-1));
+        await interact(() => vi.advanceTimersByTime(1));
+        expect(m.frame()).not.toBe(frames.at(-1));
+        frames.push(m.frame());
+      };
+      await failAndWait(retryDelay(0));
+      await failAndWait(retryDelay(1));
+      await failAndWait(retryDelay(2));
+      // A load that succeeds: nothing more is tried, and the next failure starts over.
+      await interact(() => m.frame().dispatchEvent(new Event('load')));
+      await interact(() => vi.advanceTimersByTime(LONGEST_RETRY_MS * 2));
+      expect(m.frame()).toBe(frames.at(-1));
+      await interact(() => click(m.$('nav .tool-button')));
+      frames.push(m.frame());
+      await failAndWait(retryDelay(0));
+      // A refresh by hand while a retry waits takes its place.
+      await report(m, { url: BASE, reason: 'connect' });
+      await interact(() => click(m.$('.loading-panel button.retry-button')));
+      frames.push(m.frame());
+      await interact(() => vi.advanceTimersByTime(LONGEST_RETRY_MS * 2));
+      expect(m.frame()).toBe(frames.at(-1));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  test.each([
+    [0, 5000],
+    [1, 10000],
+    [3, 40000],
+    [4, 60000],
+    [50, 60000],
+  ])('retry %i waits %i ms', (attempt, ms) => {
+    expect(retryDelay(attempt)).toBe(ms);
   });
 
   test('the shell stops listening when it is torn down; a refused listen is logged', async () => {

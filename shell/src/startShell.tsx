@@ -11,6 +11,7 @@ import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
 import { createShellStore } from './store';
 import type { ShellTheme } from './types';
+import { retryFailedLoads } from './frameRetry';
 
 function startTheme(scope: Window): ShellTheme {
   if (typeof scope.matchMedia !== 'function') return 'light';
@@ -44,7 +45,9 @@ export function startShell(scope: Window, root: Element): RunningShell {
   let onMessage: ((event: MessageEvent) => void) | null = null;
   let unbindNotificationActions = () => {};
   let unlistenHostEvents: Array<() => void> = [];
+  let stopRetrying = () => {};
   if (host !== null) {
+    stopRetrying = retryFailedLoads(store, scope);
     void startPermissionCheck(shell);
     onMessage = (event) => {
       if (store.sentByRetiringFrame(event.source)) return;
@@ -77,6 +80,7 @@ export function startShell(scope: Window, root: Element): RunningShell {
     if (onMessage !== null) scope.removeEventListener('message', onMessage);
     unbindNotificationActions();
     unlistenHostEvents.forEach((unlisten) => unlisten());
+    stopRetrying();
     render(null, root);
   };
   scope.addEventListener('pagehide', teardown);

@@ -54,7 +54,7 @@ describe('with the certificate of the back office trusted', () => {
 
   test('a refused connection, then the refresh in the panel once the server is back', async () => {
     await backOffice.close();
-    await session.click('.loading-panel .retry-button');
+    await session.click('nav .tool-button');
     await expectFailure(session, '无法连接到服务器，请检查网络。');
 
     backOffice = await startBackOffice();
@@ -63,6 +63,21 @@ describe('with the certificate of the back office trusted', () => {
     await waitFor(
       'the back office loaded again',
       async () => (await session.execute('return document.querySelector(".loading-panel")')) === null,
+    );
+    assert.ok(backOffice.requested(BACK_OFFICE));
+  });
+
+  test('a back office that comes back is shown without a click', async () => {
+    await backOffice.close();
+    await session.click('nav .tool-button');
+    await expectFailure(session, '无法连接到服务器，请检查网络。');
+
+    backOffice = await startBackOffice();
+    backOffice.page(BACK_OFFICE, HOME);
+    await waitFor(
+      'the back office loaded by itself',
+      async () => (await session.execute('return document.querySelector(".loading-panel")')) === null,
+      { timeout: 30000 },
     );
     assert.ok(backOffice.requested(BACK_OFFICE));
   });

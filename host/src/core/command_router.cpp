@@ -1,5 +1,7 @@
 #include "core/command_router.hpp"
 
+#include "core/bounded_json.hpp"
+
 namespace helmark {
 namespace {
 
@@ -8,30 +10,13 @@ constexpr std::size_t kMaxMessageBytes = 1 << 20;
 // recursively, so depth is what bounds their stack.
 constexpr int kMaxNesting = 64;
 
-// Parses JSON text, refusing nesting deeper than kMaxNesting. The library's
-// parser keeps its own stack on the heap; the callback sees each record and
-// list as it opens, at its depth.
-nlohmann::json parseBounded(std::string_view text) {
-  bool tooDeep = false;
-  auto message = nlohmann::json::parse(
-      text,
-      [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens =
-            event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kMaxNesting) tooDeep = true;
-        return !tooDeep;
-      },
-      /*allow_exceptions=*/false);
-  return tooDeep ? nlohmann::json(nlohmann::json::value_t::discarded) : message;
-}
-
 std::string fullName(std::string_view group, const std::string& command) { return std::string(group) + "|" + command; }
 
 }  // namespace
 
 Result<BridgeRequest> parseBridgeRequest(std::string_view text) {
   if (text.size() > kMaxMessageBytes) return Failure("message too large");
-  auto message = parseBounded(text);
+  auto message = parseBoundedJson(text, kMaxNesting);
   if (message.is_discarded() || !message.is_object()) return Failure("malformed message");
   auto command = message.find("command");
   if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/bounded_json.hpp"
 #include "core/trusted_origin.hpp"
 
 namespace helmark {
@@ -91,6 +92,12 @@ bool isDocumentId(const json& value) {
   });
 }
 
+// A report is {kind, origin, document, entries: {key: value}}; a store
+// {version, origins: {origin: {key: value}}}: a value one level deeper is
+// refused as not text, anything deeper still is not read at all.
+constexpr int kMaxReportNesting = 3;
+constexpr int kMaxStoreNesting = 4;
+
 constexpr std::array<std::pair<std::string_view, StorageReportKind>, 4> kReportKinds = {{
     {"opened", StorageReportKind::Opened},
     {"changed", StorageReportKind::Changed},
@@ -126,7 +133,7 @@ std::optional<std::size_t> storageBytes(const StorageEntries& entries) {
 
 Result<StorageReport> parseStorageReport(std::string_view text, std::string_view companyDomain) {
   if (text.size() > kMaxStorageReportBytes) return Failure("report too large");
-  const json message = json::parse(text, nullptr, false);
+  const json message = parseBoundedJson(text, kMaxReportNesting);
   if (message.is_discarded() || !message.is_object()) return Failure("report is not a JSON record");
 
   StorageReport report;
@@ -163,7 +170,7 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
 }
 
 Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain) {
-  const json store = json::parse(text, nullptr, false);
+  const json store = parseBoundedJson(text, kMaxStoreNesting);
   if (store.is_discarded()) return Failure("not valid JSON");
   if (!store.is_object() || store.value("version", json()) != json(1)) return Failure("not a version 1 store");
   const auto origins = store.find("origins");

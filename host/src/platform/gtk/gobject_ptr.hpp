@@ -118,6 +118,7 @@ class SourceId {
   }
   // The source removed itself (its callback returned G_SOURCE_REMOVE).
   void forget() { id_ = 0; }
+  bool active() const { return id_ != 0; }
 
  private:
   guint id_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/gtk/window/main_window.hpp"
 #include "platform/gtk/web_view/private_scheme.hpp"
 #include "platform/gtk/storage/profile_report.hpp"
+#include "platform/gtk/web_view/browser_keys.hpp"
 #include "platform/gtk/web_view/shell_web_view.hpp"
 #include "platform/gtk/storage/profile_directory.hpp"
 #include "platform/gtk/window/termination_signals.hpp"
@@ -21,6 +22,17 @@
 
 namespace helmark::platform {
 namespace {
+
+// Assistive technology names the application after the accessible root,
+// whose class answers with the program name (the id, which the desktop entry
+// needs) and takes no other: its answer is replaced by the product's name.
+void nameAccessibleApplication(const std::string& productName) {
+  static std::string name;
+  name = productName;
+  AtkObject* root = atk_get_root();
+  if (!root) return;
+  ATK_OBJECT_GET_CLASS(root)->get_name = [](AtkObject*) -> const gchar* { return name.c_str(); };
+}
 
 struct HostState {
   const HostBuilder* builder = nullptr;
@@ -36,6 +48,7 @@ struct HostState {
   std::unique_ptr<gtk::WebProcessRecovery> recovery;
   std::unique_ptr<gtk::ProfileReport> profile;
   std::unique_ptr<gtk::LocalStorageKeeper> storage;
+  std::unique_ptr<gtk::BrowserKeys> browserKeys;
 };
 
 // Runs once the loop is ready: creates the window "main" and loads the shell.
@@ -54,6 +67,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   gtk::closeOnRequestDuringPrompts(window);
+  state.browserKeys = std::make_unique<gtk::BrowserKeys>(view);
   state.services =
       std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view, *state.notifications);
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
@@ -80,6 +94,8 @@ gboolean createMainWindowWhenReady(gpointer data) {
 
 int runHost(const HostBuilder& builder, const ApplicationContext& context, int argc, char** argv) {
   gtk::exitWhenEngineProcessCannotStart();
+  // Debugging output too goes to standard error, beside the host's other lines.
+  g_log_writer_default_set_use_stderr(TRUE);
   const gtk::TestHooks* hooks = gtk::parseTestHooks(argc, argv);
   // One id for WM_CLASS (name and class), the toolkit's program name and the
   // desktop entry, so the desktop ties the window to its entry and icon.
@@ -94,6 +110,7 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int a
   }
   // GTK's start derives the class from the program name, capitalised.
   gdk_set_program_class(context.configuration.identifier.c_str());
+  nameAccessibleApplication(context.configuration.productName);
   HostState state;
   state.builder = &builder;
   state.context = &context;

@@ -36,6 +36,8 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
     : view_(view),
       content_(webkit_web_view_get_user_content_manager(view)),
       companyDomain_(context.settings.companyDomain),
+      backOfficeOrigin_(
+          trustedOrigin(context.settings.defaultBackOfficeUrl, context.settings.companyDomain).value_or(std::string())),
       file_(profileDirectory(context.configuration.identifier) / kStoreFileName, context.settings.companyDomain,
             [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
       unwritable_(std::move(unwritable)) {
@@ -116,16 +118,18 @@ void LocalStorageKeeper::endRestore(const std::string& origin) {
 
 void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries) {
   const auto found = stored_.find(origin);
-  std::optional<StorageEntries> previous;
   if (found != stored_.end()) {
     if (found->second == entries) {
-      if (unsaved_) save();
+      if (unsaved_) scheduleSave();
       return;
     }
-    previous = std::move(found->second);
     stored_.erase(found);
   } else if (entries.empty()) {
-    if (unsaved_) save();
+    return;
+  } else if (stored_.size() + (holdsBackOffice() ? 0 : 1) >= kMaxStoredOrigins && origin != backOfficeOrigin_) {
+    // The last place is the back office's own, whatever other company
+    // hosts took the rest first.
+    g_printerr("local storage of %s not saved: too many origins\n", origin.c_str());
     return;
   } else if (stored_.size() >= kMaxStoredOrigins) {
     g_printerr("local storage not saved: too many origins\n");
@@ -133,11 +137,36 @@ void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries)
   }
   // An origin whose storage was emptied (a sign-out) leaves the store.
   if (!entries.empty()) stored_[origin] = std::move(entries);
-  if (save() || unsaved_) return;
-  if (previous)
-    stored_[origin] = std::move(*previous);
-  else
-    stored_.erase(origin);
+  changed_ = true;
+  scheduleSave();
+}
+
+void LocalStorageKeeper::scheduleSave() {
+  if (saveTimer_.active()) return;
+  const gint64 now = g_get_monotonic_time();
+  const gint64 due = lastSave_ + gint64{kSaveIntervalMs} * 1000;
+  if (lastSave_ == 0 || now >= due) {
+    saveNow();
+    return;
+  }
+  saveTimer_.reset(g_timeout_add(
+      static_cast<guint>((due - now) / 1000) + 1,
+      +[](gpointer self) -> gboolean {
+        auto* keeper = static_cast<LocalStorageKeeper*>(self);
+        keeper->saveTimer_.forget();
+        keeper->saveNow();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+void LocalStorageKeeper::saveNow() {
+  saveTimer_.reset();
+  lastSave_ = g_get_monotonic_time();
+  changed_ = false;
+  // A store that would pass its size limit is not written: what the file
+  // holds stays what is kept.
+  if (!save() && !unsaved_) stored_ = file_.load();
 }
 
 bool LocalStorageKeeper::save() {
@@ -159,7 +188,7 @@ void LocalStorageKeeper::finishBeforeExit() {
       &expired);
   while (!expired && !openDocuments_.empty()) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
-  if (unsaved_) save();
+  if (changed_ || unsaved_) saveNow();
 }
 
 }  // namespace helmark::gtk

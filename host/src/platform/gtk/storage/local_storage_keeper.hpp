@@ -29,11 +29,12 @@ namespace helmark::gtk {
 // reads the storage itself and reports it to the handler "helmarkStorage",
 // registered for that world alone: when the document starts, after changes
 // (debounced), when hidden and when unloaded. The host checks each report
-// as untrusted and writes the store only when the entries differ.
+// as untrusted and writes the store when the entries differ, at most once
+// every kSaveIntervalMs (and at close).
 // Close: the view outlives the window, hidden, until every open document has
 // reported once more (bounded), so the last changes are kept.
 // A write that the profile refuses (a full disk) is told to `unwritable`; the
-// entries stay in memory and are written with the next report or at close.
+// entries stay in memory and are written with the next write or at close.
 class LocalStorageKeeper {
  public:
   using Unwritable = std::function<void(const std::string& why)>;
@@ -49,21 +50,32 @@ class LocalStorageKeeper {
  private:
   static constexpr guint kCloseWaitMs = 2000;
   static constexpr std::size_t kTrackedDocuments = 256;
+  static constexpr guint kSaveIntervalMs = 2000;
 
   void addScripts();
   void received(const std::string& text);
   void endRestore(const std::string& origin);
   void keep(const std::string& origin, StorageEntries entries);
+  // Writes now, or at the end of the interval since the last write: a page
+  // that rewrites its storage all the time costs one write per interval.
+  void scheduleSave();
+  void saveNow();
   // Writes stored_; a refusal of the profile leaves it unsaved and is told.
   bool save();
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
+  bool holdsBackOffice() const { return stored_.contains(backOfficeOrigin_); }
+
   std::string companyDomain_;
+  std::string backOfficeOrigin_;  // of the address the window frames first
   StorageStoreFile file_;
   Unwritable unwritable_;
   StoredOrigins stored_;
-  bool unsaved_ = false;                                 // stored_ holds more than the file: the profile refused it
+  bool unsaved_ = false;  // stored_ holds more than the file: the profile refused it
+  bool changed_ = false;  // stored_ changed since the last write
+  gint64 lastSave_ = 0;   // monotonic microseconds
+  SourceId saveTimer_;
   std::map<std::string, UserScriptPtr> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
   bool closing_ = false;

@@ -40,20 +40,43 @@
     return JSON.stringify(entries);
   };
   let reported = null;
+  // One report on its way at a time: a change reported while the host is
+  // still reading the last one waits for its answer, so a page that keeps
+  // rewriting its storage never queues up reports faster than the host reads.
+  let sending = false;
+  let changedMeanwhile = false;
+  let lastChangedReport = 0;
   // `always`: the host hears of the document even when nothing changed.
   const report = (kind, always) => {
+    if (kind === 'changed' && sending) {
+      changedMeanwhile = true;
+      return;
+    }
     const entries = snapshot();
     const changed = entries !== reported;
     if (!changed && !always) return;
     reported = entries;
+    if (kind === 'changed') lastChangedReport = Date.now();
     const head = `{"kind":${JSON.stringify(kind)},"origin":${JSON.stringify(origin)},"document":"${documentId}"`;
-    handler.postMessage(changed ? `${head},"entries":${entries}}` : `${head}}`).catch(() => {});
+    sending = true;
+    handler
+      .postMessage(changed ? `${head},"entries":${entries}}` : `${head}}`)
+      .catch(() => {})
+      .finally(() => {
+        sending = false;
+        if (changedMeanwhile) {
+          changedMeanwhile = false;
+          report('changed', false);
+        }
+      });
   };
 
   // Debounced: shortly after the last change, and never later than kLongest
-  // after the first one of a burst.
+  // after the first one of a burst; changes keep at least kLeastApart
+  // between their reports.
   const kDelay = 250;
   const kLongest = 2000;
+  const kLeastApart = 2000;
   let timer = 0;
   let firstChange = 0;
   const settle = () => {
@@ -67,7 +90,7 @@
     timer = setTimeout(() => {
       settle();
       report('changed', false);
-    }, Math.max(0, Math.min(kDelay, firstChange + kLongest - now)));
+    }, Math.max(0, Math.min(kDelay, firstChange + kLongest - now), lastChangedReport + kLeastApart - now));
   });
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'hidden') return;
