@@ -20,10 +20,7 @@ const FLOOD = `<!doctype html><title>back office</title><script>
   setInterval(() => localStorage.setItem('draft', String(++round) + filler.slice(String(round).length)), 300);
 </script>`;
 
-useFixture(
-  { pages: { 'https://admin.helmark.test/': FLOOD }, host: { profile } },
-  (parts) => ({ session } = parts),
-);
+useFixture({ pages: { 'https://admin.helmark.test/': FLOOD }, host: { profile } }, (parts) => ({ session } = parts));
 
 const roundTrip = async () => {
   const started = Date.now();
