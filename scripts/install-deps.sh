@@ -16,7 +16,7 @@ packages=(
   # the web process sandbox, and an English spelling dictionary
   bubblewrap xdg-dbus-proxy hunspell-en-us
   # tests: display, window manager, session bus, notification server, WebDriver, browser
-  xvfb xauth openbox x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
+  xvfb xauth openbox sway libwayland-dev wayland-protocols x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
   webkit2gtk-driver chromium util-linux procps iproute2
   # tests: an accessibility bus and a client that reads it as a screen reader does
   at-spi2-core python3-pyatspi

@@ -30,3 +30,42 @@ start_private_desktop() {
   export NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11
   unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 }
+
+# Starts a private headless sway in `$1` (a directory of `$work`) under a user
+# id that no account or process uses, since sway does not run as root; adds
+# its id to `pids` and exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK and the GTK
+# settings for a plain Wayland session. Its configuration floats the host's
+# window and lets a window with a valid activation token take the focus.
+start_private_sway() {
+  local dir=$1/sway uid=61000
+  while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null || pgrep -U "$uid" >/dev/null; do
+    uid=$((uid + 1))
+  done
+  chmod 711 "$1"
+  mkdir -m 700 "$dir"
+  cat >"$dir/config" <<'CONFIG'
+xwayland disable
+output HEADLESS-1 mode 1920x1080 position 0 0
+focus_on_window_activation focus
+default_border normal
+default_floating_border normal
+for_window [title="^琪羽SDK客服工作台$"] floating enable
+for_window [app_id="^helmark-test-cover$"] floating enable
+CONFIG
+  chown -R "$uid:$uid" "$dir"
+  setpriv --reuid="$uid" --regid="$uid" --clear-groups env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$dir" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$dir/config" >"$1/sway.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do compgen -G "$dir/sway-ipc.*.sock" >/dev/null && compgen -G "$dir/wayland-[0-9]" >/dev/null && break; sleep 0.1; done
+  SWAYSOCK=$(compgen -G "$dir/sway-ipc.*.sock")
+  export SWAYSOCK
+  swaymsg -q -t get_version || { cat "$1/sway.log" >&2; return 1; }
+  # The clients get a runtime directory of their own (GTK opens no Wayland
+  # display without one) with sway's socket linked in, where the web
+  # process's sandbox looks for it.
+  mkdir -m 700 "$1/runtime"
+  ln "$(compgen -G "$dir/wayland-[0-9]" | head -n1)" "$1/runtime/wayland-0"
+  export XDG_RUNTIME_DIR="$1/runtime" WAYLAND_DISPLAY=wayland-0 NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=wayland
+  unset DISPLAY DBUS_SESSION_BUS_ADDRESS
+}

@@ -38,4 +38,7 @@ echo "== host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
 export HELMARK_DEMO_BINARY="$root/build/test/helmark-desktop-demo"
-exec tests/e2e/run-e2e.sh
+tests/e2e/run-e2e.sh
+
+echo "== host: end-to-end tests under Wayland (headless sway)"
+exec tests/e2e/run-wayland.sh

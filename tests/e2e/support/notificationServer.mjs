@@ -53,7 +53,19 @@ export async function startNotificationServer({ capabilities = 'body actions' } 
             .split('\n')
             .filter((l) => / Notify /.test(l))
         : [],
-    invokeAction(serverId, action = 'default') {
+    // A click on a notification. With `activationToken`, the token is sent
+    // first (ActivationToken, as GNOME Shell does), for the window to come forward.
+    invokeAction(serverId, action = 'default', { activationToken } = {}) {
+      if (activationToken !== undefined) {
+        gdbus(
+          '--method',
+          'org.freedesktop.DBus.Mock.EmitSignal',
+          'org.freedesktop.Notifications',
+          'ActivationToken',
+          'us',
+          `[<uint32 ${serverId}>, <'${activationToken}'>]`,
+        );
+      }
       gdbus(
         '--method',
         'org.freedesktop.DBus.Mock.EmitSignal',

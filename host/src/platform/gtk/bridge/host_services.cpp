@@ -53,7 +53,9 @@ void refuseNewWindows(WebKitWebView* view, const ShellCapability& capability) {
 
 HostServices::HostServices(const HostBuilder& builder, const ApplicationContext& context, GtkWindow* window,
                            WebKitWebView* view, DesktopNotifications& notifications)
-    : router_(*context.capability), windowControls_(window, GTK_WIDGET(view)), notifications_(notifications) {
+    : router_(*context.capability),
+      windowControls_(window, GTK_WIDGET(view), [&notifications] { return notifications.takeActivationToken(); }),
+      notifications_(notifications) {
   bridge_ = std::make_unique<CommandBridge>(view, builder, router_);
   notifications_.sendChannelsTo([bridge = bridge_.get()](long long channel, const nlohmann::json& message) {
     bridge->sendToChannel(channel, message);

@@ -193,8 +193,10 @@ void onFinished(WebKitDownload* download) {
   g_autofree gchar* shownName = g_path_get_basename(saved->c_str());
   g_autofree gchar* folderUri = g_filename_to_uri(transfer->folder.c_str(), nullptr, nullptr);
   const std::string folder = folderUri ? folderUri : "";
-  state->tell(kTransferCompleteCategory, kSavedTitle, shownName, [folder] {
-    launchDefaultHandler(folder, [folder](CommandResult result) {
+  state->tell(kTransferCompleteCategory, kSavedTitle, shownName, [folder, owner = Owner(state)] {
+    const auto current = owner.lock();
+    const std::string token = current ? current->notifications.takeActivationToken().value_or("") : "";
+    launchDefaultHandlerFor(folder, token, [folder](CommandResult result) {
       if (!result) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error().c_str());
     });
   });

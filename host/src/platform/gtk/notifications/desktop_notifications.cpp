@@ -69,6 +69,10 @@ void DesktopNotifications::sendChannelsTo(ChannelSender sendToChannel) {
 
 void DesktopNotifications::withdrawShown() { conversation_->withdrawAll(); }
 
+std::optional<std::string> DesktopNotifications::takeActivationToken() {
+  return conversation_->clicks().takeActivationToken();
+}
+
 void DesktopNotifications::resetChannels() { conversation_->clicks().resetChannels(); }
 
 }  // namespace helmark::gtk

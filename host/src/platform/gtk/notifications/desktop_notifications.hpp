@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,10 @@ class DesktopNotifications : public NotificationService {
   // The program is ending: its notifications still on screen are withdrawn,
   // since their clicks could no longer be served.
   void withdrawShown();
+
+  // The activation token of the latest click on one of ours, once and while
+  // fresh (see NotificationClicks).
+  std::optional<std::string> takeActivationToken();
 
   // How many services this process has made.
   static std::size_t servicesMade();

@@ -6,6 +6,7 @@ namespace helmark::gtk {
 
 void NotificationClicks::actionInvoked(std::uint32_t serverId, const char* action) {
   const ShownNotifications::Action what = shown_.actionOn(serverId, action);
+  if (what.hostClick || what.pageMessage) tokens_.clicked(serverId, g_get_monotonic_time() / 1000);
   if (what.hostClick) {
     try {
       what.hostClick();
@@ -28,6 +29,10 @@ void NotificationClicks::actionInvoked(std::uint32_t serverId, const char* actio
       g_warning("notification service: channel %lld did not take an action event", channel);
     }
   }
+}
+
+std::optional<std::string> NotificationClicks::takeActivationToken() {
+  return tokens_.take(g_get_monotonic_time() / 1000);
 }
 
 }  // namespace helmark::gtk

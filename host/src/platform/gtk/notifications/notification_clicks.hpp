@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/activation_tokens.hpp"
 #include "core/notification_channels.hpp"
 #include "core/shown_notifications.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -43,7 +46,15 @@ class NotificationClicks {
 
   // The server's signals.
   void actionInvoked(std::uint32_t serverId, const char* action);
-  void closed(std::uint32_t serverId) { shown_.forget(serverId); }
+  void activationToken(std::uint32_t serverId, const char* token) { tokens_.received(serverId, token); }
+  void closed(std::uint32_t serverId) {
+    shown_.forget(serverId);
+    tokens_.forget(serverId);
+  }
+
+  // The token the latest click on one of ours brought, once and while fresh:
+  // what lets the window it asks for come forward (xdg-activation, startup id).
+  std::optional<std::string> takeActivationToken();
 
  private:
   GObjectPtr<GCancellable> cancellable_;  // cancelled when the service goes: nothing is delivered after
@@ -51,6 +62,7 @@ class NotificationClicks {
   ShownNotifications shown_;
   NotificationChannels channels_;
   ChannelSender send_;
+  ActivationTokens tokens_{64, 10000};
 };
 
 }  // namespace helmark::gtk

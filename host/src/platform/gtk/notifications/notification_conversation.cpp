@@ -63,7 +63,7 @@ NotificationConversation::NotificationConversation(std::string applicationName, 
       bus_(cancellable_.get(), DesktopNotifications::kCallTimeoutMs,
            {[this](std::uint32_t id, const char* action) { runGuarded([&] { clicks_.actionInvoked(id, action); }); },
             [this](std::uint32_t id) { runGuarded([&] { clicks_.closed(id); }); },
-            {}}),
+            [this](std::uint32_t id, const char* token) { runGuarded([&] { clicks_.activationToken(id, token); }); }}),
       capabilities_(bus_, cancellable_.get(), DesktopNotifications::kCallTimeoutMs),
       frame_(std::move(applicationName), icon),
       clicks_(cancellable_.get(), DesktopNotifications::kRememberedNotifications) {}

@@ -1,5 +1,9 @@
 #include "platform/gtk/window/compositor_fit.hpp"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
@@ -21,21 +25,82 @@ void holdMinimum(GtkWindow* window, GtkWidget* content, int width, int height) {
   gtk_widget_set_size_request(content, width, height);
 }
 
+bool inside(const GdkRectangle& inner, const GdkRectangle& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+struct Fit {
+  WindowSizes wanted;
+  WindowPlacement placement;
+  bool tiled = false;
+  bool refitted = false;
+};
+
+// Once shown: the size for the monitor the window is on. Where the client
+// places its window (X11) it is also moved onto that monitor, centred, when
+// it does not fit there; under Wayland it can only shrink to fit, since the
+// compositor keeps its top-left corner where it put it.
+void refit(GtkWindow* window, GtkWidget* content, Fit& fit) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || gtk_window_is_maximized(window) || fit.tiled) return;
+  GdkDisplay* display = gdk_window_get_display(surface);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, surface);
+  if (!monitor) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const WindowPlacement placement = placeWindow(fit.wanted.width, fit.wanted.height, fit.wanted.minWidth,
+                                                fit.wanted.minHeight, {area.x, area.y, area.width, area.height});
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (compositorPlacesWindows(display)) {
+    if (width <= placement.frame.width && height <= placement.frame.height) return;
+    fit.placement = placement;
+    holdMinimum(window, content, placement.minWidth, placement.minHeight);
+    gtk_window_resize(window, std::min(width, placement.frame.width), std::min(height, placement.frame.height));
+    return;
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(surface, &frame);
+  if (width == placement.frame.width && height == placement.frame.height && inside(frame, area)) return;
+  fit.placement = placement;
+  holdMinimum(window, content, placement.minWidth, placement.minHeight);
+  gtk_window_resize(window, placement.frame.width, placement.frame.height);
+  gtk_window_move(window, placement.frame.x, placement.frame.y);
+}
+
 }  // namespace
 
-void fitToCompositor(GtkWindow* window, GtkWidget* content, int minWidth, int minHeight) {
+bool compositorPlacesWindows(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+  return display && GDK_IS_WAYLAND_DISPLAY(display);
+#else
+  (void)display;
+  return false;
+#endif
+}
+
+void fitToCompositor(GtkWindow* window, GtkWidget* content, const WindowSizes& wanted, const WindowPlacement& opened) {
+  auto fit = std::make_shared<Fit>(Fit{wanted, opened});
 #ifdef GDK_WINDOWING_WAYLAND
   connectSignal<void(GtkWidget*)>(window, "realize", [](GtkWidget* widget) {
     GdkWindow* surface = gtk_widget_get_window(widget);
     if (surface && GDK_IS_WAYLAND_WINDOW(surface)) gdk_wayland_window_announce_csd(surface);
   });
 #endif
+  connectSignal<gboolean(GtkWidget*, GdkEvent*)>(window, "map-event",
+                                                 [window, content, fit](GtkWidget*, GdkEvent*) -> gboolean {
+                                                   if (!std::exchange(fit->refitted, true))
+                                                     refit(window, content, *fit);
+                                                   return FALSE;
+                                                 });
   connectSignal<gboolean(GtkWidget*, GdkEventWindowState*)>(
-      window, "window-state-event",
-      [window, content, minWidth, minHeight](GtkWidget*, GdkEventWindowState* event) -> gboolean {
+      window, "window-state-event", [window, content, fit](GtkWidget*, GdkEventWindowState* event) -> gboolean {
         if (!(event->changed_mask & kTiledStates)) return FALSE;
-        const bool tiled = event->new_window_state & kTiledStates;
-        holdMinimum(window, content, tiled ? 1 : minWidth, tiled ? 1 : minHeight);
+        fit->tiled = event->new_window_state & kTiledStates;
+        holdMinimum(window, content, fit->tiled ? 1 : fit->placement.minWidth,
+                    fit->tiled ? 1 : fit->placement.minHeight);
         return FALSE;
       });
 }

@@ -1,10 +1,14 @@
 #include "platform/gtk/window/gtk_window_controls.hpp"
 
+#include <utility>
+
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/window/activation.hpp"
 
 namespace helmark::gtk {
 
-GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource) : window_(window) {
+GtkWindowControls::GtkWindowControls(GtkWindow* window, GtkWidget* pressSource, ActivationSource activation)
+    : window_(window), activation_(std::move(activation)) {
   presses_ = SignalConnection::connect<gboolean(GtkWidget*, GdkEventButton*)>(
       pressSource, "button-press-event", [this](GtkWidget*, GdkEventButton* event) -> gboolean {
         if (event->button == GDK_BUTTON_PRIMARY) {
@@ -77,6 +81,11 @@ CommandResult GtkWindowControls::unminimize() {
 }
 
 CommandResult GtkWindowControls::focus() {
+  // Asked for by a notification click: the compositor lets the window come
+  // forward only with the token that click brought.
+  if (const std::optional<std::string> token = activation_ ? activation_() : std::nullopt) {
+    lendActivationToken(gtk_widget_get_display(GTK_WIDGET(window_)), *token);
+  }
   gtk_window_present_with_time(window_, gtk_get_current_event_time());
   return CommandResult(nullptr);
 }

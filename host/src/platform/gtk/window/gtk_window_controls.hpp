@@ -2,6 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "core/command_router.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
@@ -10,7 +14,10 @@ namespace helmark::gtk {
 // The window commands carried out on the GTK window "main".
 class GtkWindowControls : public WindowControls {
  public:
-  GtkWindowControls(GtkWindow* window, GtkWidget* pressSource);
+  // The activation token of the click that asks for the window, if any.
+  using ActivationSource = std::function<std::optional<std::string>()>;
+
+  GtkWindowControls(GtkWindow* window, GtkWidget* pressSource, ActivationSource activation = {});
   CommandResult minimize() override;
   CommandResult toggleMaximize() override;
   CommandResult close() override;
@@ -22,6 +29,7 @@ class GtkWindowControls : public WindowControls {
 
  private:
   GtkWindow* window_;
+  ActivationSource activation_;
   // The latest primary-button press in the web view: a move drag must start
   // from the press that asked for it.
   struct Press {

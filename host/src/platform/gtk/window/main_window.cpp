@@ -10,12 +10,27 @@
 namespace helmark::gtk {
 namespace {
 
-// The work area of the monitor under the pointer, where the window manager
-// puts a centred window; empty when there is no such monitor.
+// The work area the window is sized for before it is shown: where the client
+// places windows, that of the monitor under the pointer, where the window
+// manager puts a centred window. Under Wayland the pointer and the monitor
+// the compositor picks are unknown until the window is shown, so it is the
+// width and height that fit every monitor, keeping the title bar on screen
+// whichever it is. Empty when there is no monitor.
 ScreenArea workAreaForNewWindow() {
   GdkDisplay* display = gdk_display_get_default();
+  if (!display || gdk_display_get_n_monitors(display) == 0) return {};
+  GdkRectangle area{};
+  if (compositorPlacesWindows(display)) {
+    ScreenArea smallest;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+      gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+      if (i == 0 || area.width < smallest.width) smallest.width = area.width;
+      if (i == 0 || area.height < smallest.height) smallest.height = area.height;
+    }
+    return smallest;
+  }
   GdkMonitor* monitor = nullptr;
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (pointer) {
     int x = 0;
@@ -23,10 +38,8 @@ ScreenArea workAreaForNewWindow() {
     gdk_device_get_position(pointer, nullptr, &x, &y);
     monitor = gdk_display_get_monitor_at_point(display, x, y);
   }
-  if (!monitor && display) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return {};
-  GdkRectangle area{};
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   gdk_monitor_get_workarea(monitor, &area);
   return {area.x, area.y, area.width, area.height};
 }
@@ -70,7 +83,8 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
   gtk_widget_set_size_request(GTK_WIDGET(view), placement.minWidth, placement.minHeight);
 
   setWindowIcon(window, icon);
-  fitToCompositor(window, GTK_WIDGET(view), placement.minWidth, placement.minHeight);
+  fitToCompositor(window, GTK_WIDGET(view),
+                  {definition.width, definition.height, definition.minWidth, definition.minHeight}, placement);
 
   // GTK centres on the work area of the monitor under the pointer, as above.
   if (definition.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);

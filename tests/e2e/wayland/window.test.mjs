@@ -1,0 +1,67 @@
+// The frameless window under sway: one title bar (the shell page's), its
+// window buttons, and a window wholly on the screen it opens on.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitFor } from '../support/wait.mjs';
+import { startHost, swaymsg, viewOf, outputs, within } from './support/sway.mjs';
+
+// The engine's WebDriver has no pointer input under Wayland: the button's own click.
+const click = (session, title) =>
+  session.execute(`document.querySelector('.window-controls button[title="${title}"]').click()`);
+
+describe('one window', () => {
+  test('has the page title bar only, and its buttons reach the compositor', async () => {
+    const { session, pid } = await startHost();
+    try {
+      const view = viewOf(pid);
+      // Client-side decorations: sway draws no border or title of its own.
+      assert.equal(view.border, 'csd', JSON.stringify(view));
+      assert.equal(view.deco_rect.height, 0, JSON.stringify(view.deco_rect));
+      assert.equal(await session.execute('return document.querySelectorAll("header.titlebar").length'), 1);
+
+      // sway keeps floating windows as they are on minimise and maximise
+      // requests; the window stays shown and wholly on its output.
+      for (const title of ['最小化', '最大化/还原']) {
+        await click(session, title);
+        const [output] = outputs();
+        await waitFor(`shown after ${title}`, () => viewOf(pid)?.visible && within(viewOf(pid).rect, output.rect));
+      }
+
+      await click(session, '关闭');
+      await waitFor('the window gone', () => viewOf(pid) === undefined);
+      await waitFor('the host ended', () => {
+        try {
+          process.kill(pid, 0);
+          return false;
+        } catch {
+          return true;
+        }
+      });
+    } finally {
+      await session.close();
+    }
+  });
+});
+
+describe('two outputs', () => {
+  test('the window opens sized for the output it is on, its title bar on screen', async () => {
+    // A second, smaller output right of the first, holding the focus: new
+    // windows open there, while the pointer stays on the first.
+    const before = new Set(outputs().map((o) => o.name));
+    swaymsg('create_output');
+    const added = await waitFor('the new output', () => outputs().find((o) => !before.has(o.name)));
+    swaymsg('output', added.name, 'mode', '1280x720', 'position', '1920', '0');
+    swaymsg('focus', 'output', added.name);
+    const { session, pid } = await startHost();
+    try {
+      const output = outputs().find((o) => o.name === added.name);
+      await waitFor('the window wholly on the small output', () => {
+        const view = viewOf(pid);
+        return view && within(view.rect, output.rect) && view.rect.width <= 1280 && view.rect.height <= 720;
+      });
+    } finally {
+      await session.close();
+      swaymsg('output', added.name, 'disable');
+    }
+  });
+});
