@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
@@ -130,7 +131,11 @@ useFixture(
       writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
       folder = path.join(home, '下载');
       openedFolders = installFakeFileManager(home, config);
-      return { profile: home, env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` } };
+      return {
+        profile: home,
+        args: [...certificateArgs(), '--main-loop-watch'],
+        env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` },
+      };
     },
     ready: () => waitFor('the back office page', () => inBackOffice('return !!document.getElementById("hostile")')),
   },
@@ -357,6 +362,113 @@ describe('blob and data links in the back office', () => {
       [],
     );
     assert.equal(await inBackOffice('return location.href'), 'https://admin.helmark.test/');
+  });
+});
+
+describe('large blob and data links', () => {
+  const MB = 1000 * 1000;
+  // Bytes that no off-by-one piece or reordering keeps intact.
+  const pattern = (size) => {
+    const bytes = Buffer.alloc(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >>> 16)) & 255;
+    return bytes;
+  };
+  const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+  // Makes the content in the back office, as a blob: or data: address.
+  const makeContent = (kind, size) =>
+    session.switchToFrame(0).then(async () => {
+      try {
+        await session.executeAsync(
+          `const [kind, size, done] = arguments;
+          const bytes = new Uint8Array(size);
+          for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >>> 16)) & 255;
+          const blob = new Blob([bytes]);
+          if (kind === 'blob') {
+            window.bigAddress = URL.createObjectURL(blob);
+            done();
+          } else {
+            const reader = new FileReader();
+            reader.onload = () => { window.bigAddress = reader.result; done(); };
+            reader.readAsDataURL(blob);
+          }`,
+          kind,
+          size,
+        );
+      } finally {
+        await session.switchToFrame(null);
+      }
+    });
+  // Clicks a link to it by script: no user action.
+  const scriptClick = (name) =>
+    inBackOffice(
+      `const link = document.createElement('a');
+      link.href = window.bigAddress;
+      link.download = arguments[0];
+      document.body.append(link);
+      link.click();
+      link.remove();`,
+      name,
+    );
+
+  // The longest the host's main loop was busy, in ms, while `during` ran, as
+  // its timer tells (--main-loop-watch): lateness of 100 ms or more.
+  async function longestStall(during) {
+    const from = session.stderr().length;
+    await during();
+    const late = [
+      ...session
+        .stderr()
+        .slice(from)
+        .matchAll(/^main loop late: (\d+) ms$/gm),
+    ].map((m) => Number(m[1]));
+    return Math.max(0, ...late);
+  }
+
+  const tooLarge = () => server.notifyCalls().filter((call) => call.includes('文件过大')).length;
+
+  for (const kind of ['data', 'blob']) {
+    test(`a 95 MB ${kind}: link clicked by script costs the main loop well under a second and saves nothing`, async () => {
+      await makeContent(kind, 95 * MB);
+      const before = files();
+      const stderrBefore = session.stderr().length;
+      const toldBefore = tooLarge();
+      const stall = await longestStall(async () => {
+        for (let i = 0; i < 8; i++) {
+          await scriptClick(`big-${kind}.bin`);
+        }
+        // The content, had it been taken, would be in the host by now.
+        const refusals = () =>
+          (
+            session
+              .stderr()
+              .slice(stderrBefore)
+              .match(/refused/g) ?? []
+          ).length;
+        await waitFor('the refusals', () => refusals() >= 8, { timeout: 120000 });
+      });
+      console.log(`95 MB ${kind}: longest main-loop stall ${stall} ms`);
+      assert.ok(stall < 1000, `main loop stalled ${stall} ms`);
+      assert.deepEqual(files(), before);
+      // A few by the budget of the last real click, and one more without.
+      assert.ok(tooLarge() - toldBefore <= 4, `${tooLarge() - toldBefore} notifications of a file too large`);
+    });
+  }
+
+  test('a 60 MB data: link after a click is saved whole and correct, without stalling the main loop', async () => {
+    const size = 60 * MB;
+    await makeContent('data', size);
+    const stall = await longestStall(async () => {
+      // Script clicks the link within the budget of a real click.
+      await realClick('#spare');
+      await scriptClick('large.bin');
+      await waitFor('the large file', () => finishedFiles().includes('large.bin'), { timeout: 60000 });
+    });
+    console.log(`60 MB data: accepted, longest main-loop stall ${stall} ms`);
+    assert.equal(statSync(path.join(folder, 'large.bin')).size, size);
+    assert.equal(sha256(readFileSync(path.join(folder, 'large.bin'))), sha256(pattern(size)));
+    assert.deepEqual(halfFiles(), []);
+    assert.ok(stall < 1000, `main loop stalled ${stall} ms`);
   });
 });
 
