@@ -314,6 +314,40 @@ describe('after a click in the back office', () => {
   });
 });
 
+describe('input in a foreign frame inside the back office', () => {
+  test('a click there lets neither the back office nor the frame save a file', async () => {
+    // The budget of the last click in the back office used up, and the
+    // prompt past it declined: only a new action lets downloads through.
+    const burst = () => finishedFiles().filter((name) => name.startsWith('burst-')).length;
+    const burstBefore = burst();
+    await realClick('#burst');
+    await answerPrompt('Escape');
+    await waitFor('three more downloads', () => burst() === burstBefore + 3);
+    // A real click in the foreign frame; then the back office's own download,
+    // and the foreign frame sending itself to a company-hosted attachment.
+    await realClick('#nested');
+    await inBackOffice('location.href = "/file?name=after-foreign.txt"');
+    await session.switchToFrame(0);
+    await session.switchToFrame(0);
+    try {
+      await session.execute('location.href = "https://admin.helmark.test/file?name=after-foreign.desktop"');
+    } finally {
+      await session.switchToFrame(null);
+    }
+    const requested = (name) => backOffice.requests.some((request) => request.search.includes(name));
+    await waitFor('both requests', () => requested('after-foreign.txt') && requested('after-foreign.desktop'));
+    // A click in the back office afterwards is let through at once, so the
+    // ones before it were decided already.
+    await realClick('#report');
+    await waitFor('report (4).txt', () => files().includes('report (4).txt'));
+    assert.deepEqual(
+      files().filter((name) => name.includes('after-foreign')),
+      [],
+    );
+    assert.equal(findPrompt(), undefined);
+  });
+});
+
 describe('blob and data links in the back office', () => {
   test('a blob link, a blob link made and clicked by script, and a data link are saved under safe names', async () => {
     await realClick('#blob');
@@ -477,7 +511,11 @@ describe('large blob and data links', () => {
 // on a click anywhere in the frame.
 const PRINT_PAGE = `<!doctype html><title>打印</title>
 <button style="position: fixed; inset: 0; width: 100%; height: 100%" onclick="print()">print</button>
+<iframe src="https://evil.other.test/print" style="position: fixed; left: 0; top: 0; width: 50%; height: 50%; border: 0; z-index: 1"></iframe>
 <script>window.onload = () => print();</script>`;
+// A foreign frame inside it that asks to print on a click in it.
+const FOREIGN_PRINT_PAGE = `<!doctype html><body style="margin: 0"><button
+style="width: 100vw; height: 100vh" onclick="print()">foreign</button>`;
 
 const printDialog = (pid) => {
   try {
@@ -487,15 +525,24 @@ const printDialog = (pid) => {
   }
 };
 
-test('window.print() opens no dialog without a user action, and the system print dialog after a click', async () => {
+test('window.print() opens no dialog without a user action, nor after a click in a foreign frame, and the system print dialog after a click', async () => {
   backOffice.page('https://admin.helmark.test/', PRINT_PAGE);
+  backOffice.page('https://evil.other.test/print', FOREIGN_PRINT_PAGE);
   const host = launchHost({ args: certificateArgs(), env: hostEnvironment(freshProfile()) });
+  const ignored = () => (host.stderr().match(/print request ignored: no user action/g) ?? []).length;
+  const clickAt = (window, x, y) => {
+    xdotool('mousemove', '--sync', window.x + Math.round(window.width * x), window.y + Math.round(window.height * y));
+    xdotool('click', 1);
+  };
   try {
-    await waitFor('the ignored print request', () => host.stderr().includes('print request ignored: no user action'));
+    await waitFor('the ignored print request', () => ignored() === 1);
     assert.equal(printDialog(host.child.pid), undefined);
     const window = geometry(await findWindow(undefined, host.child.pid));
-    xdotool('mousemove', '--sync', window.x + Math.round(window.width / 2), window.y + Math.round(window.height / 2));
-    xdotool('click', 1);
+    // Inside the foreign frame, which covers the top left of the back office.
+    clickAt(window, 0.2, 0.35);
+    await waitFor('the foreign print request ignored', () => ignored() === 2);
+    assert.equal(printDialog(host.child.pid), undefined);
+    clickAt(window, 0.75, 0.75);
     const dialog = await waitFor('the print dialog', () => printDialog(host.child.pid));
     xdotool('windowactivate', '--sync', dialog);
     xdotool('key', 'Escape');
