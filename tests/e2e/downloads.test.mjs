@@ -548,7 +548,10 @@ test('window.print() opens no dialog without a user action, nor after a click in
     xdotool('key', 'Escape');
     await waitFor('the print dialog closed', () => !printDialog(host.child.pid));
   } finally {
+    // A print dialog left open (a failed run) holds the host in its own loop.
     host.child.kill();
+    const stuck = setTimeout(() => host.child.kill('SIGKILL'), 10000);
     await host.exited;
+    clearTimeout(stuck);
   }
 });
