@@ -182,6 +182,21 @@ TEST(UserActionGate, ADroppedPromptIsNoRefusal) {
   EXPECT_EQ(gate.admitDownload(t0), Admission::ask);
 }
 
+TEST(UserActionGate, NoticesOfTooLargeDownloadsAreBounded) {
+  const Clock::time_point t0{std::chrono::hours(1)};
+  UserActionGate gate;
+  EXPECT_TRUE(gate.admitTooLargeNotice(t0));  // once without an action
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(gate.admitTooLargeNotice(t0 + i * kSecond)) << i;
+  gate.noteUserAction(t0 + 10 * kSecond);
+  for (int i = 0; i < UserActionGate::kDownloadsPerAction; ++i) {
+    EXPECT_TRUE(gate.admitTooLargeNotice(t0 + 11 * kSecond)) << i;  // the action's budget
+  }
+  EXPECT_TRUE(gate.admitTooLargeNotice(t0 + 11 * kSecond));          // and once more past it
+  EXPECT_FALSE(gate.admitTooLargeNotice(t0 + 11 * kSecond));         // then no more
+  EXPECT_EQ(gate.admitDownload(t0 + 11 * kSecond), Admission::ask);  // the notices used the budget
+  EXPECT_FALSE(gate.admitTooLargeNotice(t0 + 11 * kSecond));         // nor while a prompt is open
+}
+
 TEST(UserActionGate, OnePrintPerRecentAction) {
   const Clock::time_point t0{std::chrono::hours(1)};
   UserActionGate gate;

@@ -2,74 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
 
 using namespace helmark;
 
 namespace {
 
-struct HandedCase {
+struct OfferCase {
   const char* what;
   std::string message;
   bool accepted;
   std::string site;
   std::string name;
-  std::string address;
   std::uint64_t size;
 };
 
-TEST(HandedDownload, TrustedOriginsHandContentOrTheSizeOfTooMuch) {
-  // A small limit stands for the real one, which is the default.
-  constexpr std::uint64_t kLargest = 3000;
-  const std::string longest = "data:;base64," + std::string(kLargest / 3 * 4, 'A');
-  const std::string tooLong = longest + std::string(5000, 'A');
+TEST(HandedDownload, TrustedOriginsOfferANameAndASize) {
   const auto message = [](nlohmann::json fields) { return fields.dump(); };
-  const HandedCase cases[] = {
-      {"data address",
-       message({{"origin", "https://admin.helmark.test"}, {"name", "r.csv"}, {"url", "data:text/csv,a"}}), true,
-       "admin.helmark.test", "r.csv", "data:text/csv,a", 0},
-      {"scheme in capitals", message({{"origin", "https://admin.helmark.test"}, {"name", "x"}, {"url", "DATA:,a"}}),
-       true, "admin.helmark.test", "x", "DATA:,a", 0},
-      {"port named", message({{"origin", "https://a.helmark.test:8443"}, {"name", ""}, {"url", "data:,a"}}), true,
-       "a.helmark.test:8443", "", "data:,a", 0},
-      {"no name", message({{"origin", "https://helmark.test"}, {"url", "data:,a"}}), true, "helmark.test", "",
-       "data:,a", 0},
-      {"null name", message({{"origin", "https://helmark.test"}, {"name", nullptr}, {"url", "data:,a"}}), true,
-       "helmark.test", "", "data:,a", 0},
+  const std::string admin = "https://admin.helmark.test";
+  const OfferCase cases[] = {
+      {"name and size", message({{"origin", admin}, {"name", "r.csv"}, {"size", 3}}), true, "admin.helmark.test",
+       "r.csv", 3},
+      {"port named", message({{"origin", "https://a.helmark.test:8443"}, {"name", ""}, {"size", 0}}), true,
+       "a.helmark.test:8443", "", 0},
+      {"no name", message({{"origin", "https://helmark.test"}, {"size", 1}}), true, "helmark.test", "", 1},
+      {"null name", message({{"origin", "https://helmark.test"}, {"name", nullptr}, {"size", 1}}), true, "helmark.test",
+       "", 1},
       {"hostile name kept as given, made safe later",
-       message({{"origin", "https://admin.helmark.test"}, {"name", "../../.bashrc"}, {"url", "data:,a"}}), true,
-       "admin.helmark.test", "../../.bashrc", "data:,a", 0},
-      {"the longest content", message({{"origin", "https://admin.helmark.test"}, {"url", longest}}), true,
-       "admin.helmark.test", "", longest, 0},
-      {"too large a blob",
-       message({{"origin", "https://admin.helmark.test"}, {"name", "big.bin"}, {"size", kLargest + 1}}), true,
-       "admin.helmark.test", "big.bin", "", kLargest + 1},
-      {"foreign origin", message({{"origin", "https://evil.other.test"}, {"url", "data:,a"}}), false, "", "", "", 0},
-      {"plain http", message({{"origin", "http://admin.helmark.test"}, {"url", "data:,a"}}), false, "", "", "", 0},
-      {"no origin", message({{"url", "data:,a"}}), false, "", "", "", 0},
-      {"origin not text", message({{"origin", 1}, {"url", "data:,a"}}), false, "", "", "", 0},
-      {"blob address",
-       message({{"origin", "https://admin.helmark.test"}, {"url", "blob:https://admin.helmark.test/u"}}), false, "", "",
-       "", 0},
-      {"web address", message({{"origin", "https://admin.helmark.test"}, {"url", "https://evil.other.test/x"}}), false,
-       "", "", "", 0},
-      {"file address", message({{"origin", "https://admin.helmark.test"}, {"url", "file:///etc/passwd"}}), false, "",
-       "", "", 0},
-      {"address not text", message({{"origin", "https://admin.helmark.test"}, {"url", 5}}), false, "", "", "", 0},
-      {"too long an address", message({{"origin", "https://admin.helmark.test"}, {"url", tooLong}}), false, "", "", "",
-       0},
-      {"name not text", message({{"origin", "https://admin.helmark.test"}, {"name", 3}, {"url", "data:,a"}}), false, "",
-       "", "", 0},
-      {"a size that is not too large", message({{"origin", "https://admin.helmark.test"}, {"size", kLargest}}), false,
-       "", "", "", 0},
-      {"a negative size", message({{"origin", "https://admin.helmark.test"}, {"size", -1}}), false, "", "", "", 0},
-      {"neither", message({{"origin", "https://admin.helmark.test"}, {"name", "x"}}), false, "", "", "", 0},
-      {"not JSON", "{", false, "", "", "", 0},
-      {"not an object", "[]", false, "", "", "", 0},
-      {"empty", "", false, "", "", "", 0},
+       message({{"origin", admin}, {"name", "../../.bashrc"}, {"size", 1}}), true, "admin.helmark.test",
+       "../../.bashrc", 1},
+      {"a size over the limit is the caller's to judge",
+       message({{"origin", admin}, {"size", kLargestHandedDownload + 1}}), true, "admin.helmark.test", "",
+       kLargestHandedDownload + 1},
+      {"foreign origin", message({{"origin", "https://evil.other.test"}, {"size", 1}}), false, "", "", 0},
+      {"plain http", message({{"origin", "http://admin.helmark.test"}, {"size", 1}}), false, "", "", 0},
+      {"no origin", message({{"size", 1}}), false, "", "", 0},
+      {"origin not text", message({{"origin", 1}, {"size", 1}}), false, "", "", 0},
+      {"name not text", message({{"origin", admin}, {"name", 3}, {"size", 1}}), false, "", "", 0},
+      {"no size", message({{"origin", admin}, {"name", "x"}}), false, "", "", 0},
+      {"a negative size", message({{"origin", admin}, {"size", -1}}), false, "", "", 0},
+      {"a fractional size", message({{"origin", admin}, {"size", 1.5}}), false, "", "", 0},
+      {"a size as text", message({{"origin", admin}, {"size", "1"}}), false, "", "", 0},
+      {"nested", message({{"origin", admin}, {"size", 1}, {"more", {{"a", 1}}}}), false, "", "", 0},
+      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), false, "", "", 0},
+      {"too long", message({{"origin", admin}, {"name", std::string(300 * 1024, 'a')}, {"size", 1}}), false, "", "", 0},
+      {"not JSON", "{", false, "", "", 0},
+      {"not an object", "[]", false, "", "", 0},
+      {"empty", "", false, "", "", 0},
   };
   for (const auto& c : cases) {
-    const Result<HandedDownload> result = parseHandedDownload(c.message, "helmark.test", kLargest);
+    const Result<HandedOffer> result = parseHandedOffer(c.message, "helmark.test");
     ASSERT_EQ(result.has_value(), c.accepted) << c.what << ": " << (result ? "accepted" : result.error());
     if (!c.accepted) {
       EXPECT_FALSE(result.error().empty()) << c.what;
@@ -77,15 +63,89 @@ TEST(HandedDownload, TrustedOriginsHandContentOrTheSizeOfTooMuch) {
     }
     EXPECT_EQ(result->site, c.site) << c.what;
     EXPECT_EQ(result->name, c.name) << c.what;
-    EXPECT_EQ(result->address, c.address) << c.what;
     EXPECT_EQ(result->size, c.size) << c.what;
   }
 }
 
-TEST(HandedDownload, TheRealLimitIsSixtyFourMebibytes) {
-  const std::string origin = R"({"origin":"https://admin.helmark.test","size":)";
-  EXPECT_FALSE(parseHandedDownload(origin + "67108864}", "helmark.test").has_value());
-  EXPECT_TRUE(parseHandedDownload(origin + "67108865}", "helmark.test").has_value());
+TEST(HandedDownload, PiecesAreStrictBase64OfAtMostOnePieceOfContent) {
+  const std::string full(kHandedPieceBytes, '\xff');
+  g_autofree gchar* fullText = g_base64_encode(reinterpret_cast<const guchar*>(full.data()), full.size());
+  const std::string over(kHandedPieceBytes + 3, 'a');
+  g_autofree gchar* overText = g_base64_encode(reinterpret_cast<const guchar*>(over.data()), over.size());
+  struct PieceCase {
+    const char* what;
+    std::string text;
+    bool accepted;
+    std::string bytes;
+  };
+  const PieceCase cases[] = {
+      {"empty", "", true, ""},
+      {"two pads", "YQ==", true, "a"},
+      {"one pad", "YWI=", true, "ab"},
+      {"no pad", "YWJj", true, "abc"},
+      {"a whole piece", fullText, true, full},
+      {"more than a piece", overText, false, ""},
+      {"unpadded", "YQ", false, ""},
+      {"pad inside", "YQ==YWJj", false, ""},
+      {"three pads", "Y===", false, ""},
+      {"a letter after a pad", "YW=j", false, ""},
+      {"url-safe alphabet", "-_-_", false, ""},
+      {"white space", "YW Jj", false, ""},
+      {"a NUL", std::string("YW\0j", 4), false, ""},
+  };
+  for (const auto& c : cases) {
+    const Result<std::string> result = decodeHandedPiece(c.text);
+    ASSERT_EQ(result.has_value(), c.accepted) << c.what << ": " << (result ? "accepted" : result.error());
+    if (c.accepted) {
+      EXPECT_EQ(*result, c.bytes) << c.what;
+    }
+  }
+}
+
+TEST(HandedDownload, PiecesComeInOrderAndMakeExactlyTheSizeOffered) {
+  constexpr std::size_t kPiece = kHandedPieceBytes;
+  struct Piece {
+    std::uint64_t index;
+    std::size_t bytes;
+    bool last;
+  };
+  struct PiecesCase {
+    const char* what;
+    std::uint64_t size;
+    std::vector<Piece> pieces;
+    bool accepted;  // every piece taken, the last one completing the content
+  };
+  const PiecesCase cases[] = {
+      {"nothing", 0, {{0, 0, true}}, true},
+      {"one short piece", 5, {{0, 5, true}}, true},
+      {"exactly one piece", kPiece, {{0, kPiece, true}}, true},
+      {"two and a bit", 2 * kPiece + 1, {{0, kPiece, false}, {1, kPiece, false}, {2, 1, true}}, true},
+      {"out of order", 2 * kPiece, {{1, kPiece, false}}, false},
+      {"repeated", 2 * kPiece, {{0, kPiece, false}, {0, kPiece, true}}, false},
+      {"a short piece before the last", kPiece + 5, {{0, 5, false}}, false},
+      {"more than offered", 5, {{0, 6, true}}, false},
+      {"more pieces than offered", kPiece, {{0, kPiece, false}, {1, 0, true}}, false},
+      {"ends early", 2 * kPiece, {{0, kPiece, true}}, false},
+      {"a piece too long", kPiece + 1, {{0, kPiece + 1, true}}, false},
+      {"a piece after the last", 1, {{0, 1, true}, {1, 0, true}}, false},
+  };
+  for (const auto& c : cases) {
+    HandedPieces pieces(c.size);
+    bool completed = false;
+    bool refused = false;
+    for (const Piece& piece : c.pieces) {
+      const Result<bool> taken = pieces.take(piece.index, piece.bytes, piece.last);
+      if (!taken) {
+        refused = true;
+        break;
+      }
+      completed = *taken;
+    }
+    EXPECT_EQ(!refused && completed, c.accepted) << c.what;
+    if (c.accepted) {
+      EXPECT_EQ(pieces.received(), c.size) << c.what;
+    }
+  }
 }
 
 }  // namespace

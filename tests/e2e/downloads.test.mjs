@@ -5,6 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
@@ -130,7 +131,11 @@ useFixture(
       writeFileSync(path.join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/下载"\n');
       folder = path.join(home, '下载');
       openedFolders = installFakeFileManager(home, config);
-      return { profile: home, env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` } };
+      return {
+        profile: home,
+        args: [...certificateArgs(), '--main-loop-watch'],
+        env: { HOME: home, XDG_CONFIG_HOME: config, XDG_DATA_DIRS: `${home}:/usr/share` },
+      };
     },
     ready: () => waitFor('the back office page', () => inBackOffice('return !!document.getElementById("hostile")')),
   },
@@ -309,6 +314,40 @@ describe('after a click in the back office', () => {
   });
 });
 
+describe('input in a foreign frame inside the back office', () => {
+  test('a click there lets neither the back office nor the frame save a file', async () => {
+    // The budget of the last click in the back office used up, and the
+    // prompt past it declined: only a new action lets downloads through.
+    const burst = () => finishedFiles().filter((name) => name.startsWith('burst-')).length;
+    const burstBefore = burst();
+    await realClick('#burst');
+    await answerPrompt('Escape');
+    await waitFor('three more downloads', () => burst() === burstBefore + 3);
+    // A real click in the foreign frame; then the back office's own download,
+    // and the foreign frame sending itself to a company-hosted attachment.
+    await realClick('#nested');
+    await inBackOffice('location.href = "/file?name=after-foreign.txt"');
+    await session.switchToFrame(0);
+    await session.switchToFrame(0);
+    try {
+      await session.execute('location.href = "https://admin.helmark.test/file?name=after-foreign.desktop"');
+    } finally {
+      await session.switchToFrame(null);
+    }
+    const requested = (name) => backOffice.requests.some((request) => request.search.includes(name));
+    await waitFor('both requests', () => requested('after-foreign.txt') && requested('after-foreign.desktop'));
+    // A click in the back office afterwards is let through at once, so the
+    // ones before it were decided already.
+    await realClick('#report');
+    await waitFor('report (4).txt', () => files().includes('report (4).txt'));
+    assert.deepEqual(
+      files().filter((name) => name.includes('after-foreign')),
+      [],
+    );
+    assert.equal(findPrompt(), undefined);
+  });
+});
+
 describe('blob and data links in the back office', () => {
   test('a blob link, a blob link made and clicked by script, and a data link are saved under safe names', async () => {
     await realClick('#blob');
@@ -360,12 +399,123 @@ describe('blob and data links in the back office', () => {
   });
 });
 
+describe('large blob and data links', () => {
+  const MB = 1000 * 1000;
+  // Bytes that no off-by-one piece or reordering keeps intact.
+  const pattern = (size) => {
+    const bytes = Buffer.alloc(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >>> 16)) & 255;
+    return bytes;
+  };
+  const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+  // Makes the content in the back office, as a blob: or data: address.
+  const makeContent = (kind, size) =>
+    session.switchToFrame(0).then(async () => {
+      try {
+        await session.executeAsync(
+          `const [kind, size, done] = arguments;
+          const bytes = new Uint8Array(size);
+          for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >>> 16)) & 255;
+          const blob = new Blob([bytes]);
+          if (kind === 'blob') {
+            window.bigAddress = URL.createObjectURL(blob);
+            done();
+          } else {
+            const reader = new FileReader();
+            reader.onload = () => { window.bigAddress = reader.result; done(); };
+            reader.readAsDataURL(blob);
+          }`,
+          kind,
+          size,
+        );
+      } finally {
+        await session.switchToFrame(null);
+      }
+    });
+  // Clicks a link to it by script: no user action.
+  const scriptClick = (name) =>
+    inBackOffice(
+      `const link = document.createElement('a');
+      link.href = window.bigAddress;
+      link.download = arguments[0];
+      document.body.append(link);
+      link.click();
+      link.remove();`,
+      name,
+    );
+
+  // The longest the host's main loop was busy, in ms, while `during` ran, as
+  // its timer tells (--main-loop-watch): lateness of 100 ms or more.
+  async function longestStall(during) {
+    const from = session.stderr().length;
+    await during();
+    const late = [
+      ...session
+        .stderr()
+        .slice(from)
+        .matchAll(/^main loop late: (\d+) ms$/gm),
+    ].map((m) => Number(m[1]));
+    return Math.max(0, ...late);
+  }
+
+  const tooLarge = () => server.notifyCalls().filter((call) => call.includes('文件过大')).length;
+
+  for (const kind of ['data', 'blob']) {
+    test(`a 95 MB ${kind}: link clicked by script costs the main loop well under a second and saves nothing`, async () => {
+      await makeContent(kind, 95 * MB);
+      const before = files();
+      const stderrBefore = session.stderr().length;
+      const toldBefore = tooLarge();
+      const stall = await longestStall(async () => {
+        for (let i = 0; i < 8; i++) {
+          await scriptClick(`big-${kind}.bin`);
+        }
+        // The content, had it been taken, would be in the host by now.
+        const refusals = () =>
+          (
+            session
+              .stderr()
+              .slice(stderrBefore)
+              .match(/refused/g) ?? []
+          ).length;
+        await waitFor('the refusals', () => refusals() >= 8, { timeout: 120000 });
+      });
+      console.log(`95 MB ${kind}: longest main-loop stall ${stall} ms`);
+      assert.ok(stall < 1000, `main loop stalled ${stall} ms`);
+      assert.deepEqual(files(), before);
+      // A few by the budget of the last real click, and one more without.
+      assert.ok(tooLarge() - toldBefore <= 4, `${tooLarge() - toldBefore} notifications of a file too large`);
+    });
+  }
+
+  test('a 60 MB data: link after a click is saved whole and correct, without stalling the main loop', async () => {
+    const size = 60 * MB;
+    await makeContent('data', size);
+    const stall = await longestStall(async () => {
+      // Script clicks the link within the budget of a real click.
+      await realClick('#spare');
+      await scriptClick('large.bin');
+      await waitFor('the large file', () => finishedFiles().includes('large.bin'), { timeout: 60000 });
+    });
+    console.log(`60 MB data: accepted, longest main-loop stall ${stall} ms`);
+    assert.equal(statSync(path.join(folder, 'large.bin')).size, size);
+    assert.equal(sha256(readFileSync(path.join(folder, 'large.bin'))), sha256(pattern(size)));
+    assert.deepEqual(halfFiles(), []);
+    assert.ok(stall < 1000, `main loop stalled ${stall} ms`);
+  });
+});
+
 // WebKit hands a view under automation no print requests at all, so this
 // runs the host as a plain process; the page prints on load by itself, and
 // on a click anywhere in the frame.
 const PRINT_PAGE = `<!doctype html><title>打印</title>
 <button style="position: fixed; inset: 0; width: 100%; height: 100%" onclick="print()">print</button>
+<iframe src="https://evil.other.test/print" style="position: fixed; left: 0; top: 0; width: 50%; height: 50%; border: 0; z-index: 1"></iframe>
 <script>window.onload = () => print();</script>`;
+// A foreign frame inside it that asks to print on a click in it.
+const FOREIGN_PRINT_PAGE = `<!doctype html><body style="margin: 0"><button
+style="width: 100vw; height: 100vh" onclick="print()">foreign</button>`;
 
 const printDialog = (pid) => {
   try {
@@ -375,21 +525,33 @@ const printDialog = (pid) => {
   }
 };
 
-test('window.print() opens no dialog without a user action, and the system print dialog after a click', async () => {
+test('window.print() opens no dialog without a user action, nor after a click in a foreign frame, and the system print dialog after a click', async () => {
   backOffice.page('https://admin.helmark.test/', PRINT_PAGE);
+  backOffice.page('https://evil.other.test/print', FOREIGN_PRINT_PAGE);
   const host = launchHost({ args: certificateArgs(), env: hostEnvironment(freshProfile()) });
+  const ignored = () => (host.stderr().match(/print request ignored: no user action/g) ?? []).length;
+  const clickAt = (window, x, y) => {
+    xdotool('mousemove', '--sync', window.x + Math.round(window.width * x), window.y + Math.round(window.height * y));
+    xdotool('click', 1);
+  };
   try {
-    await waitFor('the ignored print request', () => host.stderr().includes('print request ignored: no user action'));
+    await waitFor('the ignored print request', () => ignored() === 1);
     assert.equal(printDialog(host.child.pid), undefined);
     const window = geometry(await findWindow(undefined, host.child.pid));
-    xdotool('mousemove', '--sync', window.x + Math.round(window.width / 2), window.y + Math.round(window.height / 2));
-    xdotool('click', 1);
+    // Inside the foreign frame, which covers the top left of the back office.
+    clickAt(window, 0.2, 0.35);
+    await waitFor('the foreign print request ignored', () => ignored() === 2);
+    assert.equal(printDialog(host.child.pid), undefined);
+    clickAt(window, 0.75, 0.75);
     const dialog = await waitFor('the print dialog', () => printDialog(host.child.pid));
     xdotool('windowactivate', '--sync', dialog);
     xdotool('key', 'Escape');
     await waitFor('the print dialog closed', () => !printDialog(host.child.pid));
   } finally {
+    // A print dialog left open (a failed run) holds the host in its own loop.
     host.child.kill();
+    const stuck = setTimeout(() => host.child.kill('SIGKILL'), 10000);
     await host.exited;
+    clearTimeout(stuck);
   }
 });

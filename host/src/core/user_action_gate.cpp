@@ -7,6 +7,7 @@ void UserActionGate::noteUserAction(Clock::time_point now) {
   downloadsLeft_ = kDownloadsPerAction;
   printLeft_ = true;
   declined_ = false;
+  toldTooLarge_ = false;
 }
 
 bool UserActionGate::actionIsRecent(Clock::time_point now) const {
@@ -31,6 +32,16 @@ void UserActionGate::promptAnswered(bool accepted) {
 bool UserActionGate::admitPrint(Clock::time_point now) {
   if (!actionIsRecent(now) || !printLeft_) return false;
   printLeft_ = false;
+  return true;
+}
+
+bool UserActionGate::admitTooLargeNotice(Clock::time_point now) {
+  if (actionIsRecent(now) && downloadsLeft_ > 0) {
+    --downloadsLeft_;
+    return true;
+  }
+  if (promptOpen_ || declined_ || toldTooLarge_) return false;
+  toldTooLarge_ = true;
   return true;
 }
 

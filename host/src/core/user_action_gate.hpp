@@ -29,6 +29,10 @@ class UserActionGate {
   // The prompt went away unanswered (its download failed meanwhile).
   void promptDropped() { promptOpen_ = false; }
   bool admitPrint(Clock::time_point now);
+  // Whether the agent is told of a download refused as too large: within the
+  // budget of a recent action (taking one download of it), else once until
+  // the next action, so a page cannot flood the agent with such notices.
+  bool admitTooLargeNotice(Clock::time_point now);
 
  private:
   bool actionIsRecent(Clock::time_point now) const;
@@ -38,6 +42,7 @@ class UserActionGate {
   bool printLeft_ = false;
   bool promptOpen_ = false;
   bool declined_ = false;
+  bool toldTooLarge_ = false;
 };
 
 }  // namespace helmark

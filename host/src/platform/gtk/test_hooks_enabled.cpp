@@ -5,6 +5,7 @@
 //   --test-certificate-host=HOST  a host that may present it (repeatable)
 //   --mock-capture-devices        the engine's fake microphone and camera
 //   --context-menu-log=FILE       one line per shown context menu, naming its items
+//   --main-loop-watch             a line on standard error whenever the main loop answers a timer late
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct TestHooks {
   std::vector<std::string> certificateHosts;
   bool mockCaptureDevices = false;
   std::string contextMenuLog;
+  bool mainLoopWatch = false;
 };
 
 TestHooks* parseTestHooks(int argc, char** argv) {
@@ -36,6 +38,8 @@ TestHooks* parseTestHooks(int argc, char** argv) {
       hooks.mockCaptureDevices = true;
     else if (argument.rfind("--context-menu-log=", 0) == 0)
       hooks.contextMenuLog = argument.substr(19);
+    else if (argument == "--main-loop-watch")
+      hooks.mainLoopWatch = true;
   }
   return &hooks;
 }
@@ -46,7 +50,29 @@ const char* testHooksContextMenuLog(const TestHooks* hooks) {
   return hooks && !hooks->contextMenuLog.empty() ? hooks->contextMenuLog.c_str() : nullptr;
 }
 
+namespace {
+
+// A timer every kTick ms: a tick that comes 100 ms or more late is told, so a
+// test sees how long the main loop was busy with something else.
+void watchMainLoop() {
+  constexpr guint kTick = 20;
+  static gint64 lastTick = g_get_monotonic_time();
+  g_timeout_add(
+      kTick,
+      [](gpointer) -> gboolean {
+        const gint64 now = g_get_monotonic_time();
+        const gint64 late = (now - lastTick) / 1000 - kTick;
+        if (late >= 100) g_printerr("main loop late: %lld ms\n", static_cast<long long>(late));
+        lastTick = now;
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+}
+
+}  // namespace
+
 void applyTestHooksToContext(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* webView) {
+  if (hooks->mainLoopWatch) watchMainLoop();
   if (!hooks->certificateFile.empty()) {
     g_autoptr(GError) error = nullptr;
     g_autoptr(GTlsCertificate) certificate = g_tls_certificate_new_from_file(hooks->certificateFile.c_str(), &error);

@@ -3,12 +3,17 @@
 // data: address would navigate the frame there, which the shell page's policy
 // refuses (a page of such an address in the back office's place could come
 // from any frame inside it); so the download is handed to the host instead.
-// A blob is read here, where its own origin may read it, and handed over as a
-// data: address; the host applies its download rules as to any other.
+// The content is read here, where its own origin may read it; the host is
+// offered its name and size first and judges them before any of it crosses,
+// and only after a yes is it handed over, in pieces, each after the last one
+// was taken, so the host is never busy with more than one piece at a time.
 (() => {
   const handler = window.webkit?.messageHandlers?.helmarkDownload;
   if (!handler || location.protocol !== 'https:') return;
-  const kLargest = 64 * 1024 * 1024;  // bytes; of a larger blob only the size goes
+  // Bytes of content in each piece but the last: a multiple of three, so each
+  // piece is whole base64 text of its own, 1 MiB long.
+  const kPiece = 768 * 1024;
+  const kPieceText = (kPiece / 3) * 4;
   const origin = location.origin;
   // The shell page's policy keeps the frame it holds from blob: and data:
   // pages; a frame deeper down is under the back office's own policy, where
@@ -17,21 +22,54 @@
   const framedByShell = window.parent === window.top;
   const handled = framedByShell ? /^(blob|data):/i : /^data:/i;
 
-  const send = (fields) => handler.postMessage(JSON.stringify({ origin, ...fields }));
-  // Reads at once, before the page may revoke the address, and hands over
-  // what it read once `decision` says yes.
+  const base64 = (blob) =>
+    new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result.slice(reader.result.indexOf(',') + 1));
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(blob);
+    });
+  // Content to hand over: its size, and piece `index` of it as base64 text.
+  const fromBlob = (blob) => ({
+    size: blob.size,
+    piece: (index) => base64(blob.slice(index * kPiece, (index + 1) * kPiece)),
+  });
+  // A base64 data: address is cut as it is, without decoding it: a large
+  // one is too costly to decode at once. Any other is read as a blob.
+  const fromAddress = (href) => {
+    const comma = href.indexOf(',');
+    const text = href.slice(comma + 1);
+    if (/;base64$/i.test(href.slice(0, comma)) && text.length % 4 === 0 && /^[A-Za-z0-9+/]*={0,2}$/.test(text)) {
+      const padding = text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0;
+      return {
+        size: (text.length / 4) * 3 - padding,
+        piece: (index) => Promise.resolve(text.slice(index * kPieceText, (index + 1) * kPieceText)),
+      };
+    }
+    return fetch(href)
+      .then((response) => response.blob())
+      .then(fromBlob);
+  };
+  const handOver = async (content, name) => {
+    const transfer = await handler.postMessage(JSON.stringify({ origin, name, size: content.size }));
+    if (typeof transfer !== 'number' || transfer <= 0) return;
+    for (let index = 0; ; index += 1) {
+      const last = (index + 1) * kPiece >= content.size;
+      const data = await content.piece(index);
+      if (!(await handler.postMessage({ transfer, index, last, data })) || last) return;
+    }
+  };
+  // Reads at once, before the page may revoke the address, and offers what
+  // it read once `decision` says yes.
   const hand = (href, name, decision) => {
     const read = /^data:/i.test(href)
-      ? Promise.resolve({ name, url: href })
+      ? Promise.resolve().then(() => fromAddress(href))
       : fetch(href)
-        .then((response) => response.blob())
-        .then((blob) => blob.size > kLargest ? { name, size: blob.size } : new Promise((resolve, reject) => {
-          const reader = new FileReader();
-          reader.onload = () => resolve({ name, url: reader.result });
-          reader.onerror = () => reject(reader.error);
-          reader.readAsDataURL(blob);
-        }));
-    Promise.all([read, decision]).then(([fields, go]) => go && send(fields)).catch(() => {});
+          .then((response) => response.blob())
+          .then(fromBlob);
+    Promise.all([read, decision])
+      .then(([content, go]) => go && handOver(content, name))
+      .catch(() => {});
   };
 
   // A click on a download link in the document, by the agent or by script,

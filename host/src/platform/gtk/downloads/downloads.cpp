@@ -1,10 +1,15 @@
 #include "platform/gtk/downloads/downloads.hpp"
 
+#include <fcntl.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
-#include <deque>
+#include <map>
 #include <utility>
 
 #include "core/download_names.hpp"
@@ -26,7 +31,11 @@ constexpr char kSavedTitle[] = "下载完成";
 constexpr char kFailedTitle[] = "下载失败";
 constexpr char kFolderProblem[] = "无法写入下载文件夹";
 constexpr char kTooLarge[] = "文件过大";
-constexpr std::size_t kPendingHanded = 8;
+constexpr char kInterrupted[] = "下载已中断";
+// Handed-over content being written at once, at most.
+constexpr std::size_t kOpenHanded = 4;
+// A transfer that gets no piece for this long is given up (its page went away).
+constexpr guint kHandedSilenceSeconds = 30;
 
 std::string failureReason(const GError* error) {
   if (error && error->domain == WEBKIT_DOWNLOAD_ERROR) {
@@ -42,6 +51,26 @@ std::string failureReason(const GError* error) {
   return "未知错误";
 }
 
+struct CloseFile {
+  void operator()(int* fd) const {
+    close(*fd);
+    delete fd;
+  }
+};
+using FileDescriptor = std::unique_ptr<int, CloseFile>;
+
+// All of `bytes` to `fd`; false with errno on a failure.
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // The name to tell the agent before WebKit has suggested one.
 std::string provisionalName(WebKitDownload* download) {
   WebKitURIResponse* response = webkit_download_get_response(download);
@@ -54,12 +83,40 @@ std::string provisionalName(WebKitDownload* download) {
 
 }  // namespace
 
+// The content of an accepted offer, written piece by piece to our reserved
+// file.
+struct HandedTransfer {
+  std::string name;  // the safe name
+  std::string folder;
+  std::string temporary;
+  FileDescriptor file;
+  HandedPieces pieces;
+  std::uint64_t receivedAtLastLook = 0;
+  guint watch = 0;  // the timer that gives a silent transfer up
+};
+
 struct Downloads::State {
+  State(WebKitWebView* view, std::shared_ptr<UserActions> actions, std::string companyDomain,
+        DesktopNotifications& notifications)
+      : view(view),
+        actions(std::move(actions)),
+        companyDomain(std::move(companyDomain)),
+        notifications(notifications) {}
+
   WebKitWebView* view;
   std::shared_ptr<UserActions> actions;
   std::string companyDomain;
   DesktopNotifications& notifications;
-  std::deque<HandedDownload> handed;  // started by the host, not yet seen by WebKit's signal
+  std::map<std::uint64_t, HandedTransfer> handed;  // accepted offers, by transfer number
+  std::uint64_t lastTransfer = 0;
+  std::unique_ptr<DownloadPrompt> handedPrompt;  // for an offer
+
+  ~State() {
+    for (auto& [number, transfer] : handed) {
+      if (transfer.watch) g_source_remove(transfer.watch);
+      g_unlink(transfer.temporary.c_str());
+    }
+  }
 
   void tell(const char* category, const std::string& title, const std::string& body,
             std::function<void()> onClick = {}) {
@@ -78,7 +135,6 @@ struct Transfer {
   Owner owner;
   std::string address;
   std::string site;
-  std::string givenName;  // the name a handed-over download came with
   UserActionGate::Admission admission = UserActionGate::Admission::allowed;
   std::string name;  // the safe name, once suggested
   std::string folder;
@@ -91,6 +147,21 @@ struct Transfer {
 
 Transfer* transferOf(WebKitDownload* download) {
   return static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), kTransferKey));
+}
+
+// A file saved in `folder` at `saved`: told, with a click that opens the folder.
+void tellSaved(Downloads::State& state, const std::string& folder, const std::string& saved) {
+  g_printerr("download saved: %s\n", saved.c_str());
+  g_autofree gchar* shownName = g_path_get_basename(saved.c_str());
+  g_autofree gchar* folderUri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+  const std::string folderAddress = folderUri ? folderUri : "";
+  // The notification service outlives the downloads, and the click comes from it.
+  state.tell(kTransferCompleteCategory, kSavedTitle, shownName, [folderAddress, notifications = &state.notifications] {
+    const std::string token = notifications->takeActivationToken().value_or("");
+    launchDefaultHandlerFor(folderAddress, token, [folderAddress](CommandResult result) {
+      if (!result) g_printerr("cannot open %s: %s\n", folderAddress.c_str(), result.error().c_str());
+    });
+  });
 }
 
 void removeTemporary(Transfer& transfer) {
@@ -132,9 +203,7 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested) {
     webkit_download_cancel(download);
     return TRUE;
   }
-  // A handed-over download has the page's name for it, as a link's download attribute gives one.
-  const std::string& name = !transfer->givenName.empty() ? transfer->givenName : suggested ? suggested : "";
-  transfer->name = safeDownloadName(name);
+  transfer->name = safeDownloadName(suggested ? suggested : "");
   if (transfer->admission != UserActionGate::Admission::ask) {
     begin(download, *transfer, *state);
     return TRUE;
@@ -188,18 +257,7 @@ void onFinished(WebKitDownload* download) {
     return;
   }
   transfer->temporary.clear();
-  g_printerr("download saved: %s\n", saved->c_str());
-  if (!state) return;
-  g_autofree gchar* shownName = g_path_get_basename(saved->c_str());
-  g_autofree gchar* folderUri = g_filename_to_uri(transfer->folder.c_str(), nullptr, nullptr);
-  const std::string folder = folderUri ? folderUri : "";
-  state->tell(kTransferCompleteCategory, kSavedTitle, shownName, [folder, owner = Owner(state)] {
-    const auto current = owner.lock();
-    const std::string token = current ? current->notifications.takeActivationToken().value_or("") : "";
-    launchDefaultHandlerFor(folder, token, [folder](CommandResult result) {
-      if (!result) g_printerr("cannot open %s: %s\n", folder.c_str(), result.error().c_str());
-    });
-  });
+  if (state) tellSaved(*state, transfer->folder, *saved);
 }
 
 void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* download) {
@@ -210,14 +268,7 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
   transfer->owner = state;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   transfer->address = uri ? uri : "";
-  DownloadSource source = classifyDownloadSource(transfer->address, state->companyDomain);
-  const auto handed = std::find_if(state->handed.begin(), state->handed.end(),
-                                   [&](const HandedDownload& h) { return h.address == transfer->address; });
-  if (handed != state->handed.end()) {
-    source = {true, handed->site};
-    transfer->givenName = handed->name;
-    state->handed.erase(handed);
-  }
+  const DownloadSource source = classifyDownloadSource(transfer->address, state->companyDomain);
   transfer->site = source.site;
   connectSignal<gboolean(WebKitDownload*, gchar*)>(download, "decide-destination", onDecideDestination);
   connectSignal<void(WebKitDownload*, GError*)>(download, "failed", onFailed);
@@ -228,34 +279,152 @@ void onStarted(const std::shared_ptr<Downloads::State>& state, WebKitDownload* d
   if (transfer->admission == UserActionGate::Admission::refused) stop(download, *transfer, "no user action");
 }
 
+void giveUpHanded(Downloads::State& state, std::uint64_t number, const std::string& why, const char* told) {
+  const auto found = state.handed.find(number);
+  if (found == state.handed.end()) return;
+  HandedTransfer& transfer = found->second;
+  g_printerr("download failed (%s): %s\n", transfer.name.c_str(), why.c_str());
+  if (transfer.watch) g_source_remove(transfer.watch);
+  g_unlink(transfer.temporary.c_str());
+  const std::string name = transfer.name;
+  state.handed.erase(found);
+  state.tell(kTransferErrorCategory, kFailedTitle, name + "：" + told);
+}
+
+// Reserves the file for an accepted offer; the transfer number the page
+// sends its pieces under, or 0 when there is none.
+std::uint64_t openHanded(const std::shared_ptr<Downloads::State>& state, const HandedOffer& offer) {
+  const std::string name = safeDownloadName(offer.name);
+  if (state->handed.size() >= kOpenHanded) {
+    g_printerr("download refused (too many at once): %s\n", name.c_str());
+    return 0;
+  }
+  const Result<std::string> folder = downloadFolder();
+  const Result<std::string> temporary = folder ? reserveTemporaryFile(*folder, name) : folder;
+  const int fd = temporary ? open(temporary->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW) : -1;
+  if (fd < 0) {
+    const std::string why = temporary ? std::string(std::strerror(errno)) : temporary.error();
+    if (temporary) g_unlink(temporary->c_str());
+    g_printerr("download failed (%s): %s\n", name.c_str(), why.c_str());
+    state->tell(kTransferErrorCategory, kFailedTitle, name + "：" + kFolderProblem);
+    return 0;
+  }
+  const std::uint64_t number = ++state->lastTransfer;
+  HandedTransfer& transfer = state->handed
+                                 .emplace(number, HandedTransfer{name, *folder, *temporary, FileDescriptor(new int(fd)),
+                                                                 HandedPieces(offer.size), 0, 0})
+                                 .first->second;
+  // Gives the transfer up when no piece came since the last look.
+  struct Look {
+    Owner owner;
+    std::uint64_t number;
+  };
+  transfer.watch = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kHandedSilenceSeconds,
+      [](gpointer data) -> gboolean {
+        const auto* look = static_cast<Look*>(data);
+        auto state = look->owner.lock();
+        const auto found = state ? state->handed.find(look->number) : decltype(state->handed.end()){};
+        if (!state || found == state->handed.end()) return G_SOURCE_REMOVE;
+        HandedTransfer& transfer = found->second;
+        if (transfer.pieces.received() != transfer.receivedAtLastLook) {
+          transfer.receivedAtLastLook = transfer.pieces.received();
+          return G_SOURCE_CONTINUE;
+        }
+        transfer.watch = 0;
+        giveUpHanded(*state, look->number, "no content for a while", kInterrupted);
+        return G_SOURCE_REMOVE;
+      },
+      new Look{state, number}, [](gpointer data) { delete static_cast<Look*>(data); });
+  return number;
+}
+
+void offerHanded(const std::shared_ptr<Downloads::State>& state, HandedOffer offer,
+                 std::shared_ptr<ScriptReply> reply) {
+  UserActionGate& gate = state->actions->gate();
+  const auto now = UserActions::now();
+  const std::string name = safeDownloadName(offer.name);
+  // Judged before any content crosses: the size, then the agent's hand.
+  if (offer.size > kLargestHandedDownload) {
+    g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
+               static_cast<unsigned long long>(offer.size), name.c_str());
+    if (gate.admitTooLargeNotice(now)) state->tell(kTransferErrorCategory, kFailedTitle, name + "：" + kTooLarge);
+    return reply->answer(false);
+  }
+  switch (gate.admitDownload(now)) {
+    case UserActionGate::Admission::allowed:
+      return reply->answer(static_cast<double>(openHanded(state, offer)));
+    case UserActionGate::Admission::refused:
+      g_printerr("download refused (no user action): %s\n", name.c_str());
+      return reply->answer(false);
+    case UserActionGate::Admission::ask:
+      break;
+  }
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(state->view));
+  GtkWindow* parent = GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+  state->handedPrompt =
+      std::make_unique<DownloadPrompt>(parent, name, offer.site, [weak = Owner(state), offer, reply](bool accepted) {
+        auto state = weak.lock();
+        if (!state) return;
+        auto prompt = std::move(state->handedPrompt);  // gone at the end of this call
+        state->actions->gate().promptAnswered(accepted);
+        if (!accepted) {
+          g_printerr("download refused (declined by the agent): %s\n", safeDownloadName(offer.name).c_str());
+          return reply->answer(false);
+        }
+        reply->answer(static_cast<double>(openHanded(state, offer)));
+      });
+}
+
+void takeHandedPiece(Downloads::State& state, const HandedPieceMessage& piece, ScriptReply& reply) {
+  const auto found = state.handed.find(piece.transfer);
+  if (found == state.handed.end()) return reply.answer(false);
+  HandedTransfer& transfer = found->second;
+  const Result<std::string> bytes = decodeHandedPiece(piece.base64);
+  const Result<bool> complete =
+      bytes ? transfer.pieces.take(piece.index, bytes->size(), piece.last) : Result<bool>(Failure(bytes.error()));
+  if (!complete) {
+    giveUpHanded(state, piece.transfer, "content refused: " + complete.error(), "未知错误");
+    return reply.answer(false);
+  }
+  if (!writeAll(*transfer.file, *bytes)) {
+    giveUpHanded(state, piece.transfer, std::strerror(errno), kFolderProblem);
+    return reply.answer(false);
+  }
+  if (!*complete) return reply.answer(true);
+  transfer.file.reset();
+  const Result<std::string> saved = moveIntoPlace(transfer.temporary, transfer.folder, transfer.name);
+  if (!saved) {
+    giveUpHanded(state, piece.transfer, saved.error(), kFolderProblem);
+    return reply.answer(false);
+  }
+  g_source_remove(transfer.watch);
+  const std::string folder = transfer.folder;
+  state.handed.erase(found);
+  tellSaved(state, folder, *saved);
+  reply.answer(true);
+}
+
 }  // namespace
 
 Downloads::Downloads(WebKitWebView* view, std::shared_ptr<UserActions> actions, std::string companyDomain,
                      DesktopNotifications& notifications)
-    : state_(std::make_shared<State>(State{view, std::move(actions), std::move(companyDomain), notifications, {}})) {
+    : state_(std::make_shared<State>(view, std::move(actions), std::move(companyDomain), notifications)) {
   started_ = SignalConnection::connect<void(WebKitWebContext*, WebKitDownload*)>(
       webkit_web_view_get_context(view), "download-started",
       [weak = Owner(state_)](WebKitWebContext*, WebKitDownload* download) {
         if (auto owner = weak.lock()) onStarted(owner, download);
       });
-  handedOver_ = receiveHandedDownloads(view, state_->companyDomain,
-                                       [this](HandedDownload download) { startHanded(std::move(download)); });
+  handedOver_ = receiveHandedDownloads(
+      view, state_->companyDomain,
+      [weak = Owner(state_)](HandedOffer offer, std::shared_ptr<ScriptReply> reply) {
+        if (auto state = weak.lock()) offerHanded(state, std::move(offer), std::move(reply));
+      },
+      [weak = Owner(state_)](const HandedPieceMessage& piece, std::shared_ptr<ScriptReply> reply) {
+        if (auto state = weak.lock()) takeHandedPiece(*state, piece, *reply);
+      });
 }
 
 Downloads::~Downloads() = default;
-
-void Downloads::startHanded(HandedDownload download) {
-  State& state = *state_;
-  if (download.address.empty()) {
-    const std::string name = safeDownloadName(download.name);
-    g_printerr("download refused (%llu bytes, more than handed over at most): %s\n",
-               static_cast<unsigned long long>(download.size), name.c_str());
-    state.tell(kTransferErrorCategory, kFailedTitle, name + "：" + kTooLarge);
-    return;
-  }
-  if (state.handed.size() >= kPendingHanded) state.handed.pop_front();
-  state.handed.push_back(download);
-  GObjectPtr<WebKitDownload> started(webkit_web_view_download_uri(state.view, download.address.c_str()));
-}
 
 }  // namespace helmark::gtk

@@ -36,11 +36,6 @@ class Downloads {
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
-  // Starts the download that a trusted document handed over (a blob: or
-  // data: link of its own), under the same rules; one too large is told to
-  // the agent as failed.
-  void startHanded(HandedDownload download);
-
   struct State;
 
  private:

@@ -7,7 +7,7 @@ namespace helmark::gtk {
 
 std::unique_ptr<Downloads> guardDownloadsAndPrinting(WebKitWebView* view, const ApplicationContext& application,
                                                      DesktopNotifications& notifications) {
-  std::shared_ptr<UserActions> actions = UserActions::watch(view);
+  std::shared_ptr<UserActions> actions = UserActions::watch(view, application.settings.companyDomain);
   auto downloads = std::make_unique<Downloads>(view, actions, application.settings.companyDomain, notifications);
   guardPrinting(view, std::move(actions));
   return downloads;

@@ -1,25 +1,51 @@
 #include "platform/gtk/guards/user_actions.hpp"
 
-#include "platform/gtk/gobject_ptr.hpp"
+#include <chrono>
+
+#include "core/trusted_origin.hpp"
+#include "generated/page_scripts.hpp"
+#include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
+namespace {
 
-std::shared_ptr<UserActions> UserActions::watch(WebKitWebView* view) {
+constexpr char kInputWorld[] = "helmark-input";
+constexpr char kHandlerName[] = "helmarkInput";
+// How long after a press on the view its report from the page may come: the
+// event goes to the web process and back, which takes milliseconds unless
+// the page is busy.
+constexpr std::chrono::milliseconds kReportDelay{1500};
+
+}  // namespace
+
+std::shared_ptr<UserActions> UserActions::watch(WebKitWebView* view, const std::string& companyDomain) {
   auto actions = std::make_shared<UserActions>();
   std::weak_ptr<UserActions> weak = actions;
   // Connected before WebKit's own handlers run, and never consuming the event.
   connectSignal<gboolean(GtkWidget*, GdkEventButton*)>(view, "button-press-event",
                                                        [weak](GtkWidget*, GdkEventButton*) -> gboolean {
-                                                         if (auto self = weak.lock()) self->gate_.noteUserAction(now());
+                                                         if (auto self = weak.lock()) self->unclaimedPress_ = now();
                                                          return FALSE;
                                                        });
   connectSignal<gboolean(GtkWidget*, GdkEventKey*)>(view, "key-press-event",
                                                     [weak](GtkWidget*, GdkEventKey* event) -> gboolean {
                                                       if (event->is_modifier || event->keyval == GDK_KEY_Escape)
                                                         return FALSE;
-                                                      if (auto self = weak.lock()) self->gate_.noteUserAction(now());
+                                                      if (auto self = weak.lock()) self->unclaimedPress_ = now();
                                                       return FALSE;
                                                     });
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  addDocumentStartScript(content, page_scripts::user_input, ScriptFrames::All, kInputWorld);
+  // The content manager outlives the view's guards.
+  actions->reports_ =
+      receiveScriptMessages(content, kHandlerName, kInputWorld, [weak, companyDomain](const std::string& origin) {
+        auto self = weak.lock();
+        if (!self || !self->unclaimedPress_ || !trustedOrigin(origin, companyDomain)) return;
+        const auto at = now();
+        const bool recent = at >= *self->unclaimedPress_ && at - *self->unclaimedPress_ <= kReportDelay;
+        self->unclaimedPress_.reset();  // one press, one action
+        if (recent) self->gate_.noteUserAction(at);
+      });
   return actions;
 }
 

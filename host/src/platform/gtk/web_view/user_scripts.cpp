@@ -26,21 +26,52 @@ void addDocumentStartScript(WebKitUserContentManager* content, std::string_view 
   webkit_user_content_manager_add_script(content, documentStartScript(source, frames, world, allowList).get());
 }
 
-SignalConnection receiveScriptMessages(WebKitUserContentManager* content, const char* handler, const char* world,
-                                       std::function<void(const std::string& text)> receive) {
+ScriptReply::ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(retainObject(context)) {}
+
+ScriptReply::~ScriptReply() {
+  if (!reply_) return;
+  g_autoptr(JSCValue) none = jsc_value_new_null(context_.get());
+  send(none);
+}
+
+void ScriptReply::answer(double number) {
+  g_autoptr(JSCValue) value = jsc_value_new_number(context_.get(), number);
+  send(value);
+}
+
+void ScriptReply::answer(bool yes) {
+  g_autoptr(JSCValue) value = jsc_value_new_boolean(context_.get(), yes);
+  send(value);
+}
+
+void ScriptReply::send(JSCValue* value) {
+  if (!reply_) return;
+  webkit_script_message_reply_return_value(reply_.get(), value);
+  reply_.reset();
+}
+
+SignalConnection receiveScriptRequests(
+    WebKitUserContentManager* content, const char* handler, const char* world,
+    std::function<void(JSCValue* message, std::shared_ptr<ScriptReply> reply)> receive) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler, world);
   return SignalConnection::connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
       content, (std::string("script-message-with-reply-received::") + handler).c_str(),
       [receive = std::move(receive)](WebKitUserContentManager*, JSCValue* message,
                                      WebKitScriptMessageReply* reply) -> gboolean {
-        if (jsc_value_is_string(message)) {
-          g_autofree char* text = jsc_value_to_string(message);
-          receive(text);
-        }
-        g_autoptr(JSCValue) answer = jsc_value_new_null(jsc_value_get_context(message));
-        webkit_script_message_reply_return_value(reply, answer);
+        receive(message, std::make_shared<ScriptReply>(reply, jsc_value_get_context(message)));
         return TRUE;
       });
+}
+
+SignalConnection receiveScriptMessages(WebKitUserContentManager* content, const char* handler, const char* world,
+                                       std::function<void(const std::string& text)> receive) {
+  return receiveScriptRequests(content, handler, world,
+                               [receive = std::move(receive)](JSCValue* message, std::shared_ptr<ScriptReply>) {
+                                 if (!jsc_value_is_string(message)) return;
+                                 g_autofree char* text = jsc_value_to_string(message);
+                                 receive(text);
+                               });
 }
 
 }  // namespace helmark::gtk
