@@ -139,8 +139,19 @@ export class WebDriverSession {
   }
 
   // Switches script execution into the inline frame (index) or back to the top (null).
-  switchToFrame(id) {
-    return this.command('POST', '/frame', { id });
+  // A number picks a frame of the current document. From the shell page, only
+  // once a replaced frame element (kept hidden for a moment, "retiring") is
+  // gone, so that index 0 is the back office's current document.
+  async switchToFrame(id) {
+    if (typeof id !== 'number') return this.command('POST', '/frame', { id });
+    return waitFor(`frame ${id}`, async () => {
+      const retiring = await this.execute(
+        'return window === window.top ? document.querySelectorAll("iframe.retiring").length : 0',
+      );
+      if (retiring > 0) return false;
+      await this.command('POST', '/frame', { id });
+      return true;
+    });
   }
 
   // The pid of the host process under this session (the driver's child).
