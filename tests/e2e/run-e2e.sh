@@ -40,6 +40,10 @@ export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 # A user who is not root gets the same through a user namespace of their own.
 namespaces=(-m -n)
 [ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
+# The files given, or every X11 test file (the Wayland ones, in tests/e2e/wayland/,
+# run under their own compositor: run-wayland.sh).
+files=("$@")
+((${#files[@]})) || files=(tests/e2e/*.test.mjs)
 status=0
 unshare "${namespaces[@]}" -- sh -c '
   mount --bind "$1" /etc/hosts &&
@@ -48,5 +52,5 @@ unshare "${namespaces[@]}" -- sh -c '
   ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
   bus_config=$2 && shift 2 &&
   exec dbus-run-session --config-file="$bus_config" -- "$@"' sh "$work/hosts" "$PWD/scripts/private-session-bus.conf" \
-  node --test --test-concurrency=1 "${@:-tests/e2e/}" || status=$?
+  node --test --test-concurrency=1 "${files[@]}" || status=$?
 exit $status
