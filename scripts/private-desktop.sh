@@ -102,3 +102,25 @@ start_private_mutter() {
   export XDG_RUNTIME_DIR="$1/runtime" WAYLAND_DISPLAY=wayland-0 NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=wayland
   unset DISPLAY DBUS_SESSION_BUS_ADDRESS
 }
+
+# Runs a command in mount and network namespaces of its own: `hosts` bound
+# over /etc/hosts, loopback and one link (a veth pair) with an address, which
+# name lookups need, and the default route $HELMARK_E2E_ROUTE that makes the
+# network count as available, so a test can take the network away (delete the
+# route) and give it back without touching the machine's. The private session
+# bus (no service activation) starts inside, as its socket is an abstract one.
+# A user who is not root gets the same through a user namespace of their own.
+#   run_in_test_network HOSTS_FILE COMMAND...
+run_in_test_network() {
+  local hosts=$1
+  shift
+  local namespaces=(-m -n)
+  [ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
+  unshare "${namespaces[@]}" -- sh -c '
+    mount --bind "$1" /etc/hosts &&
+    ip link set lo up &&
+    ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
+    ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
+    bus_config=$2 && shift 2 &&
+    exec dbus-run-session --config-file="$bus_config" -- "$@"' sh "$hosts" "$PWD/scripts/private-session-bus.conf" "$@"
+}

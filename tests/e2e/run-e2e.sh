@@ -31,26 +31,12 @@ start_private_desktop
 export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMARK_E2E_WORK="$work"
 export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 
-# The tests run in a network namespace of their own: loopback and one link
-# (a veth pair) with an address, which name lookups need, and the default
-# route that makes the network count as available, so a test can take the
-# network away (delete the route) and give it back without touching the
-# machine's. The session bus starts inside, as its socket is an abstract one;
-# the X server's file socket reaches in from outside.
-# A user who is not root gets the same through a user namespace of their own.
-namespaces=(-m -n)
-[ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
+# The tests run in namespaces of their own (run_in_test_network); the X
+# server's file socket reaches in from outside.
 # The files given, or every X11 test file (the Wayland ones, in tests/e2e/wayland/,
 # run under their own compositor: run-wayland.sh).
 files=("$@")
 ((${#files[@]})) || files=(tests/e2e/*.test.mjs)
 status=0
-unshare "${namespaces[@]}" -- sh -c '
-  mount --bind "$1" /etc/hosts &&
-  ip link set lo up &&
-  ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
-  ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
-  bus_config=$2 && shift 2 &&
-  exec dbus-run-session --config-file="$bus_config" -- "$@"' sh "$work/hosts" "$PWD/scripts/private-session-bus.conf" \
-  node --test --test-concurrency=1 "${files[@]}" || status=$?
+run_in_test_network "$work/hosts" node --test --test-concurrency=1 "${files[@]}" || status=$?
 exit $status

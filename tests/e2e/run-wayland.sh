@@ -44,15 +44,6 @@ export HELMARK_TEST_CERT="$work/cert.pem" HELMARK_TEST_KEY="$work/key.pem" HELMA
 export HELMARK_COVER_WINDOW="$work/cover-window" HELMARK_VIRTUAL_POINTER="$work/virtual-pointer"
 export HELMARK_E2E_ROUTE="default via 10.213.0.2 dev helmark0"
 
-namespaces=(-m -n)
-[ "$(id -u)" -eq 0 ] || namespaces=(-r -m -n)
 status=0
-unshare "${namespaces[@]}" -- sh -c '
-  mount --bind "$1" /etc/hosts &&
-  ip link set lo up &&
-  ip link add helmark0 type veth peer name helmark1 && ip address add 10.213.0.1/24 dev helmark0 &&
-  ip link set helmark0 up && ip link set helmark1 up && ip route add $HELMARK_E2E_ROUTE &&
-  bus_config=$2 && shift 2 &&
-  exec dbus-run-session --config-file="$bus_config" -- "$@"' sh "$work/hosts" "$PWD/scripts/private-session-bus.conf" \
-  node --test --test-concurrency=1 "${@:-$tests}" || status=$?
+run_in_test_network "$work/hosts" node --test --test-concurrency=1 "${@:-$tests}" || status=$?
 exit $status
