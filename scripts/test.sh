@@ -2,36 +2,71 @@
 # Builds everything and runs every test: the shell's unit and browser tests,
 # the host's unit tests, and the end-to-end tests of the real host under a
 # private X server, window manager and session bus, all stopped at the end.
+#
+# The end-to-end tests mostly wait on the host, so the work that only needs
+# processor time (the Windows build and its Wine tests, the fuzz targets, the
+# bench's smoke round) runs beside them at a lower priority; each writes a log
+# of its own, shown at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 started=$SECONDS
 # Each phase's heading says how far into the run it starts.
 phase() { printf '== [%d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
+
+# Jobs running beside the rest: name, process (a session of its own, so that
+# stopping it stops all of it) and log.
+side_names=()
+side_pids=()
+beside() {
+  local name=$1
+  shift
+  setsid nice -n 10 "$@" >"build/$name.log" 2>&1 &
+  side_names+=("$name")
+  side_pids+=($!)
+}
+stop_side_jobs() {
+  local pid
+  for pid in "${side_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+}
+trap stop_side_jobs EXIT
+
 scripts/install-deps.sh
+mkdir -p build
+
+phase "shell: build"
+npm run build
+
+# The host embeds the shell's build; its own build needs both cores most of
+# the time, and the shell's checks below fill the gaps. One optimised build
+# serves the tests and the package: the package's program is the one the
+# end-to-end tests run.
+phase "host: build (beside the shell's checks)"
+beside host-build sh -c 'cmake -S host -B build/test -DCMAKE_BUILD_TYPE=Release -DHELMARK_BUILD_TESTS=ON >/dev/null &&
+  cmake --build build/test -j"$(nproc)"'
 
 phase "format and lint"
 scripts/check-format.sh
 
-phase "shell: typecheck, unit tests, build, browser tests"
+phase "shell: typecheck, unit tests, browser tests"
 npm run typecheck
 npm run test:unit
-npm run build
 npm run test:browser
 
-phase "host: build"
-# One optimised build serves the tests and the package: the package's program
-# is the one the end-to-end tests run.
-cmake -S host -B build/test -DCMAKE_BUILD_TYPE=Release -DHELMARK_BUILD_TESTS=ON >/dev/null
-cmake --build build/test -j"$(nproc)"
+phase "host: build (its end)"
+host_build=${side_pids[0]}
+if ! wait "$host_build"; then
+  cat build/host-build.log
+  echo "the host build failed" >&2
+  exit 1
+fi
+tail -n 3 build/host-build.log
 
-# The Windows side builds and tests beside what follows (the end-to-end tests
-# mostly wait, and leave a core free); its output comes at the end.
-phase "windows: the core and the Win32 host cross-built, their tests under Wine (in the background)"
-# A session of its own, so that a failure here stops the whole of it.
-setsid scripts/test-windows.sh >build/test-windows.log 2>&1 &
-windows=$!
-trap 'kill -- "-$windows" 2>/dev/null || true' EXIT
+phase "beside the rest: the Windows build and its Wine tests; the fuzz targets, then the bench's smoke round"
+beside windows scripts/test-windows.sh
+beside fuzz-and-bench sh -c 'scripts/fuzz.sh 10 &&
+  echo "== bench: one short round, nothing timed" &&
+  BENCH_SMOKE=1 BENCH_HOST_BINARY="$1/build/test/helmark-desktop-demo" bench/run.sh' sh "$root"
 
 phase "host: unit tests"
 ctest --test-dir build/test --output-on-failure
@@ -41,29 +76,29 @@ scripts/package.sh build/test
 export HELMARK_PACKAGE=$(ls "$root"/build/test/package/*.deb)
 scripts/check-package.sh "$HELMARK_PACKAGE"
 
-phase "host: fuzz targets, a short run each"
-scripts/fuzz.sh 10
-
-phase "bench: one short round, nothing timed"
-BENCH_SMOKE=1 BENCH_HOST_BINARY="$root/build/test/helmark-desktop-demo" bench/run.sh
-
 phase "host: end-to-end tests"
 export HELMARK_HOST_BINARY="$root/build/test/helmark-desktop-test"
 export HELMARK_RELEASE_BINARY="$root/build/test/helmark-desktop"
 export HELMARK_DEMO_BINARY="$root/build/test/helmark-desktop-demo"
-tests/e2e/run-e2e.sh
-
-# Both Wayland runs go ahead whatever the first's result; either failing fails the script.
+# Every suite goes ahead whatever an earlier one's result; any failing fails the script.
+status=0
+tests/e2e/run-e2e.sh || status=$?
 phase "host: end-to-end tests under Wayland (headless sway)"
-wayland_status=0
-tests/e2e/run-wayland.sh || wayland_status=$?
+tests/e2e/run-wayland.sh || status=$?
 phase "host: end-to-end tests under Wayland (headless mutter)"
-tests/e2e/run-wayland.sh --mutter || wayland_status=$?
+tests/e2e/run-wayland.sh --mutter || status=$?
 
-phase "windows: the core and the Win32 host cross-built, their tests under Wine (its output)"
-windows_status=0
-wait "$windows" || windows_status=$?
-cat build/test-windows.log
-((windows_status == 0)) || echo "the Windows build or its tests failed (status $windows_status)" >&2
+for i in "${!side_names[@]}"; do
+  ((i > 0)) || continue # the host build, waited for above
+  name=${side_names[$i]}
+  phase "$name (its output)"
+  side_status=0
+  wait "${side_pids[$i]}" || side_status=$?
+  cat "build/$name.log"
+  if ((side_status != 0)); then
+    echo "$name failed (status $side_status)" >&2
+    status=1
+  fi
+done
 phase "done"
-((wayland_status == 0 && windows_status == 0))
+exit $status

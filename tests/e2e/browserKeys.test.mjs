@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { certificateArgs, freshProfile, hostEnvironment, launchHost } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
-import { findWindow, geometry } from './support/x11.mjs';
+import { findWindow, geometry, movePointer } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
@@ -48,7 +48,7 @@ async function withHost(handled, use) {
     await waitFor('the back office', () => backOffice.requests.filter((r) => r.path === '/ready').length > ready, {
       timeout: 30000,
     });
-    xdotool('mousemove', '--sync', window.x + Math.round(window.width / 2), window.y + Math.round(window.height / 2));
+    movePointer(window.x + window.width / 2, window.y + window.height / 2);
     xdotool('click', 1);
     await use(host);
   } finally {

@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodS
 import path from 'node:path';
 import { freshProfile, launchHost, certificateArgs, hostEnvironment } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
-import { findWindow, geometry } from './support/x11.mjs';
+import { findWindow, geometry, movePointer } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' });
@@ -171,12 +171,7 @@ async function realClick(selector) {
   );
   const window = geometry(windowId);
   const apart = ((clicks += 1) % 2) * 12 - 6;
-  xdotool(
-    'mousemove',
-    '--sync',
-    Math.round(window.x + frame.x + point.x + apart),
-    Math.round(window.y + frame.y + point.y),
-  );
+  movePointer(window.x + frame.x + point.x + apart, window.y + frame.y + point.y);
   xdotool('click', 1);
 }
 
@@ -531,7 +526,7 @@ test('window.print() opens no dialog without a user action, nor after a click in
   const host = launchHost({ args: certificateArgs(), env: hostEnvironment(freshProfile()) });
   const ignored = () => (host.stderr().match(/print request ignored: no user action/g) ?? []).length;
   const clickAt = (window, x, y) => {
-    xdotool('mousemove', '--sync', window.x + Math.round(window.width * x), window.y + Math.round(window.height * y));
+    movePointer(window.x + window.width * x, window.y + window.height * y);
     xdotool('click', 1);
   };
   try {

@@ -21,6 +21,15 @@ export async function findWindow(title = PRODUCT_NAME, pid = undefined) {
   });
 }
 
+// Moves the pointer and waits until the X server has it there. xdotool's own
+// --sync waits for a motion that never comes when the pointer is already at
+// the point (about 15 s), so that case is left alone.
+export function movePointer(x, y) {
+  const at = /x:(-?\d+) y:(-?\d+)/.exec(run('xdotool', ['getmouselocation']));
+  if (at && Number(at[1]) === Math.round(x) && Number(at[2]) === Math.round(y)) return;
+  run('xdotool', ['mousemove', '--sync', String(Math.round(x)), String(Math.round(y))]);
+}
+
 export function geometry(windowId) {
   const info = run('xwininfo', ['-id', windowId]);
   const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
