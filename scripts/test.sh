@@ -5,8 +5,8 @@
 #
 # The end-to-end tests mostly wait on the host, so the work that only needs
 # processor time (the Windows build and its Wine tests, the fuzz targets, the
-# bench's smoke round) runs beside them at a lower priority; each writes a log
-# of its own, shown at the end.
+# bench's smoke round) runs beside the rest from as early as it can, at a
+# lower priority; each writes a log of its own, shown at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,16 +15,18 @@ started=$SECONDS
 phase() { printf '== [%d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 
 # Jobs running beside the rest: name, process (a session of its own, so that
-# stopping it stops all of it) and log.
+# stopping it stops all of it) and log. `beside` runs one at a lower priority,
+# so that it takes only what the rest leaves of the processor.
 side_names=()
 side_pids=()
-beside() {
-  local name=$1
-  shift
-  setsid nice -n 10 "$@" >"build/$name.log" 2>&1 &
+beside_at() {
+  local niceness=$1 name=$2
+  shift 2
+  setsid nice -n "$niceness" "$@" >"build/$name.log" 2>&1 &
   side_names+=("$name")
   side_pids+=($!)
 }
+beside() { beside_at 10 "$@"; }
 stop_side_jobs() {
   local pid
   for pid in "${side_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
@@ -34,6 +36,11 @@ trap stop_side_jobs EXIT
 scripts/install-deps.sh
 mkdir -p build
 
+# Neither needs the shell's build.
+phase "beside the rest, from now on: the Windows build and its Wine tests; the fuzz targets"
+beside windows scripts/test-windows.sh
+beside fuzz scripts/fuzz.sh 10
+
 phase "shell: build"
 npm run build
 
@@ -42,8 +49,9 @@ npm run build
 # serves the tests and the package: the package's program is the one the
 # end-to-end tests run.
 phase "host: build (beside the shell's checks)"
-beside host-build sh -c 'cmake -S host -B build/test -DCMAKE_BUILD_TYPE=Release -DHELMARK_BUILD_TESTS=ON >/dev/null &&
+beside_at 0 host-build sh -c 'cmake -S host -B build/test -DCMAKE_BUILD_TYPE=Release -DHELMARK_BUILD_TESTS=ON >/dev/null &&
   cmake --build build/test -j"$(nproc)"'
+host_build=${side_pids[-1]}
 
 phase "format and lint"
 scripts/check-format.sh
@@ -54,7 +62,6 @@ npm run test:unit
 npm run test:browser
 
 phase "host: build (its end)"
-host_build=${side_pids[0]}
 if ! wait "$host_build"; then
   cat build/host-build.log
   echo "the host build failed" >&2
@@ -62,11 +69,8 @@ if ! wait "$host_build"; then
 fi
 tail -n 3 build/host-build.log
 
-phase "beside the rest: the Windows build and its Wine tests; the fuzz targets, then the bench's smoke round"
-beside windows scripts/test-windows.sh
-beside fuzz-and-bench sh -c 'scripts/fuzz.sh 10 &&
-  echo "== bench: one short round, nothing timed" &&
-  BENCH_SMOKE=1 BENCH_HOST_BINARY="$1/build/test/helmark-desktop-demo" bench/run.sh' sh "$root"
+phase "beside the rest, from now on: the bench's smoke round"
+beside bench sh -c 'BENCH_SMOKE=1 BENCH_HOST_BINARY="$1/build/test/helmark-desktop-demo" bench/run.sh' sh "$root"
 
 phase "host: unit tests"
 ctest --test-dir build/test --output-on-failure
@@ -89,8 +93,8 @@ phase "host: end-to-end tests under Wayland (headless mutter)"
 tests/e2e/run-wayland.sh --mutter || status=$?
 
 for i in "${!side_names[@]}"; do
-  ((i > 0)) || continue # the host build, waited for above
   name=${side_names[$i]}
+  [ "${side_pids[$i]}" != "$host_build" ] || continue # waited for above
   phase "$name (its output)"
   side_status=0
   wait "${side_pids[$i]}" || side_status=$?

@@ -9,8 +9,8 @@
 
 #include "core/trusted_origin.hpp"
 #include "generated/page_scripts.hpp"
-#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/storage/profile_directory.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
@@ -44,7 +44,8 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       file_(profileDirectory(context.configuration.identifier) / kStoreFileName, context.settings.companyDomain,
             [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
       lock_(profileDirectory(context.configuration.identifier) / kStoreLockName),
-      unwritable_(std::move(unwritable)) {
+      unwritable_(std::move(unwritable)),
+      closingDocuments_(view, window) {
   {
     const std::lock_guard held(lock_);
     stored_ = file_.load();
@@ -59,21 +60,6 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
   webProcessEnds_ = SignalConnection::connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
       view, "web-process-terminated",
       [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
-  windowCloses_ = SignalConnection::connect<void(GtkWidget*)>(window, "destroy", [this, window](GtkWidget*) {
-    closing_ = true;
-    // The view stays, hidden, so its documents can still report; the window
-    // object stays too, as the services keep pointing at it until the end.
-    keptView_ = retainObject(view_);
-    keptWindow_ = retainObject(window);
-    // The view is not in the window while the recovery panel holds its place.
-    if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_))) {
-      gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view_));
-    }
-    // Unloading the framed documents makes each report one last time.
-    webkit_web_view_evaluate_javascript(view_,
-                                        "for (const frame of document.querySelectorAll('iframe')) frame.remove();", -1,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-  });
 }
 
 void LocalStorageKeeper::addScripts() {
@@ -220,17 +206,8 @@ void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
 }
 
 void LocalStorageKeeper::finishBeforeExit() {
-  if (!closing_) return;
-  bool expired = false;
-  const guint timer = g_timeout_add(
-      kCloseWaitMs,
-      +[](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &expired);
-  while (!expired && !openDocuments_.empty()) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(timer);
+  if (!closingDocuments_.closed()) return;
+  ClosingDocuments::runLoopUntil([this] { return openDocuments_.empty(); }, kCloseWaitMs);
   writeNow();
 }
 

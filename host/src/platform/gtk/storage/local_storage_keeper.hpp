@@ -12,7 +12,9 @@
 #include "core/application_context.hpp"
 #include "core/local_storage_file.hpp"
 #include "core/local_storage_entries.hpp"
+#include "platform/gtk/storage/closing_documents.hpp"
 #include "platform/gtk/storage/storage_worker.hpp"
+#include "platform/gtk/storage/store_file_stamp.hpp"
 #include "platform/gtk/storage/store_lock.hpp"
 #include "platform/gtk/storage/store_write.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -99,14 +101,11 @@ class LocalStorageKeeper {
   SourceId saveTimer_;
   std::map<std::string, UserScriptPtr> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
-  bool closing_ = false;
-  bool saving_ = false;                 // a write is on the worker
-  bool finishing_ = false;              // the loop may not run again: writes happen at once
-  GObjectPtr<WebKitWebView> keptView_;  // from the window's end on
-  GObjectPtr<GtkWindow> keptWindow_;
+  bool saving_ = false;     // a write is on the worker
+  bool finishing_ = false;  // the loop may not run again: writes happen at once
   SignalConnection reports_;
   SignalConnection webProcessEnds_;
-  SignalConnection windowCloses_;
+  ClosingDocuments closingDocuments_;
   // Last: its thread stops before anything it uses goes.
   StorageWorker worker_;
 };

@@ -4,6 +4,7 @@
 
 #include "core/local_storage_entries.hpp"
 #include "core/local_storage_file.hpp"
+#include "platform/gtk/storage/store_file_stamp.hpp"
 #include "platform/gtk/storage/store_lock.hpp"
 
 namespace helmark::gtk {
