@@ -46,13 +46,27 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       lock_(profileDirectory(context.configuration.identifier) / kStoreLockName),
       unwritable_(std::move(unwritable)),
       closingDocuments_(view, window) {
-  {
-    const std::lock_guard held(lock_);
-    stored_ = file_.load();
-    written_ = stored_;
-    onDiskStamp_ = stampOf(file_.path());
-  }
-  addScripts();
+  // Until the store is read (on the worker: a large store takes seconds),
+  // no https document may start: its restore would not be in place yet.
+  navigations_ = SignalConnection::connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+      view, "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+        return holdUntilRead(decision, type);
+      });
+  worker_.post([this]() -> std::function<void()> {
+    auto read = std::make_shared<ReadStore>();
+    {
+      const std::lock_guard held(lock_);
+      read->origins = file_.load();
+      read->stamp = stampOf(file_.path());
+    }
+    for (const auto& [origin, entries] : read->origins) {
+      read->restoreSources.emplace(origin, "if (location.origin === " + stringLiteral(origin) +
+                                               ") globalThis.__helmarkRestore = JSON.parse(" +
+                                               stringLiteral(nlohmann::json(entries).dump()) + ");");
+    }
+    return [this, read] { storeRead(std::move(*read)); };
+  });
 
   // The view and its content manager outlive the keeper; the window may too.
   reports_ =
@@ -62,20 +76,41 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       [this](WebKitWebView*, WebKitWebProcessTerminationReason) { openDocuments_.clear(); });
 }
 
-void LocalStorageKeeper::addScripts() {
+LocalStorageKeeper::~LocalStorageKeeper() { releaseHeldNavigations(); }
+
+gboolean LocalStorageKeeper::holdUntilRead(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (read_ || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri || !g_str_has_prefix(uri, "https:")) return FALSE;
+  // The others decide once it is let go (the engine's default: use).
+  heldNavigations_.push_back(retainObject(decision));
+  return TRUE;
+}
+
+void LocalStorageKeeper::releaseHeldNavigations() {
+  for (const auto& decision : heldNavigations_) webkit_policy_decision_use(decision.get());
+  heldNavigations_.clear();
+}
+
+void LocalStorageKeeper::storeRead(ReadStore read) {
+  stored_ = std::move(read.origins);
+  written_ = stored_;
+  onDiskStamp_ = read.stamp;
   // Data first: the world's script takes what they leave in the world.
-  for (const auto& [origin, entries] : stored_) {
-    const std::string source = "if (location.origin === " + stringLiteral(origin) +
-                               ") globalThis.__helmarkRestore = JSON.parse(" +
-                               stringLiteral(nlohmann::json(entries).dump()) + ");";
+  for (auto& [origin, source] : read.restoreSources) {
     UserScriptPtr script =
         documentStartScript(source, ScriptFrames::All, kStorageWorld, {"https://" + originHost(origin) + "/*"});
+    source.clear();
     webkit_user_content_manager_add_script(content_, script.get());
     restoreScripts_.emplace(origin, std::move(script));
   }
   const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain_);
   addDocumentStartScript(content_, page_scripts::storage_world, ScriptFrames::All, kStorageWorld, trusted);
   addDocumentStartScript(content_, page_scripts::storage_notifier, ScriptFrames::All, nullptr, trusted);
+  read_ = true;
+  releaseHeldNavigations();
 }
 
 void LocalStorageKeeper::received(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/application_context.hpp"
 #include "core/local_storage_file.hpp"
@@ -29,7 +30,9 @@ namespace helmark::gtk {
 // script of the world "helmark-storage", allowed on that origin's host only,
 // holds the saved entries as JSON text; the world's script puts them into an
 // empty storage before the document's own scripts run. The first document of
-// an origin ends its restore for the rest of the run.
+// an origin ends its restore for the rest of the run. The store is read and
+// these scripts made on the worker at the start, while the window and the
+// shell page come up; https navigations wait until they are in place.
 // Save: a script in the document's own world only says that the storage may
 // have changed (the world cannot see that world's calls); the storage world
 // reads the storage itself and reports it to the handler "helmarkStorage",
@@ -51,6 +54,7 @@ class LocalStorageKeeper {
   using Unwritable = std::function<void(const std::string& why)>;
 
   LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context, Unwritable unwritable);
+  ~LocalStorageKeeper();
   LocalStorageKeeper(const LocalStorageKeeper&) = delete;
   LocalStorageKeeper& operator=(const LocalStorageKeeper&) = delete;
 
@@ -66,7 +70,16 @@ class LocalStorageKeeper {
   static constexpr std::size_t kTrackedDocuments = 256;
   static constexpr guint kSaveIntervalMs = 2000;
 
-  void addScripts();
+  // What the worker read at the start: the store, and each origin's restore
+  // script, whose text for a large store takes long to make.
+  struct ReadStore {
+    StoredOrigins origins;
+    StoreFileStamp stamp;
+    std::map<std::string, std::string> restoreSources;
+  };
+  void storeRead(ReadStore read);
+  gboolean holdUntilRead(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void releaseHeldNavigations();
   void received(const std::string& text);
   void endRestore(const std::string& origin);
   void keep(const std::string& origin, StorageEntries entries);
@@ -103,6 +116,9 @@ class LocalStorageKeeper {
   std::set<std::string> openDocuments_;
   bool saving_ = false;     // a write is on the worker
   bool finishing_ = false;  // the loop may not run again: writes happen at once
+  bool read_ = false;       // the store is read and the restore in place
+  std::vector<GObjectPtr<WebKitPolicyDecision>> heldNavigations_;
+  SignalConnection navigations_;
   SignalConnection reports_;
   SignalConnection webProcessEnds_;
   ClosingDocuments closingDocuments_;
