@@ -22,7 +22,11 @@ side_pids=()
 beside_at() {
   local niceness=$1 name=$2
   shift 2
-  setsid nice -n "$niceness" "$@" >"build/$name.log" 2>&1 &
+  # Where the kernel gives each session a scheduling group of its own
+  # (autogroup), a niceness counts only within the group: the new session's
+  # group gets it too, or the job would take an equal share of the processor.
+  setsid sh -c 'niceness=$1; shift; echo "$niceness" >/proc/self/autogroup 2>/dev/null || true
+    exec nice -n "$niceness" "$@"' sh "$niceness" "$@" >"build/$name.log" 2>&1 &
   side_names+=("$name")
   side_pids+=($!)
 }

@@ -9,6 +9,18 @@ bool parsesAsUrl(const std::string& text) { return parseAbsoluteUri(text).uri.ha
 
 }  // namespace
 
+Result<PackageMetadata> packageMetadataOf(const ApplicationConfiguration& configuration) {
+  auto version = SemanticVersion::parse(configuration.version);
+  if (!version) return Failure("invalid version \"" + configuration.version + "\"");
+  return PackageMetadata{
+      .name = configuration.productName,
+      .version = *version,
+      .authors = PACKAGE_AUTHORS,
+      .description = PACKAGE_DESCRIPTION,
+      .internalName = PACKAGE_INTERNAL_NAME,
+  };
+}
+
 Result<ApplicationContext> buildApplicationContext(const GeneratedBuild& build) {
   ApplicationContext context;
   context.settings = build.settings;
@@ -17,18 +29,12 @@ Result<ApplicationContext> buildApplicationContext(const GeneratedBuild& build) 
   context.windowIcon = build.windowIcon;
   context.capability = &shellCapability();
 
-  auto version = SemanticVersion::parse(context.configuration.version);
-  if (!version) return Failure("invalid version \"" + context.configuration.version + "\"");
+  auto metadata = packageMetadataOf(context.configuration);
+  if (!metadata) return Failure(metadata.error());
   if (!parsesAsUrl(context.configuration.devServerUrl)) {
     return Failure("invalid devServerUrl \"" + context.configuration.devServerUrl + "\"");
   }
-  context.packageMetadata = PackageMetadata{
-      .name = context.configuration.productName,
-      .version = *version,
-      .authors = PACKAGE_AUTHORS,
-      .description = PACKAGE_DESCRIPTION,
-      .internalName = PACKAGE_INTERNAL_NAME,
-  };
+  context.packageMetadata = std::move(*metadata);
   return context;
 }
 

@@ -18,6 +18,10 @@ struct ApplicationContext {
   const ShellCapability* capability = nullptr;
 };
 
+// The package's metadata for the configuration; an error when its version is
+// not a semantic version.
+Result<PackageMetadata> packageMetadataOf(const ApplicationConfiguration& configuration);
+
 // The context of this build; an error when its generated settings are broken.
 Result<ApplicationContext> buildApplicationContext(const GeneratedBuild& build);
 
