@@ -5,8 +5,8 @@
 #
 # The end-to-end tests mostly wait on the host, so the work that only needs
 # processor time (the Windows build and its Wine tests, the fuzz targets, the
-# bench's smoke round) runs beside the rest from as early as it can, at a
-# lower priority; each writes a log of its own, shown at the end.
+# bench's smoke round) runs beside them, at a lower priority; each writes a
+# log of its own, shown at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -40,11 +40,6 @@ trap stop_side_jobs EXIT
 scripts/install-deps.sh
 mkdir -p build
 
-# Neither needs the shell's build.
-phase "beside the rest, from now on: the Windows build and its Wine tests; the fuzz targets"
-beside windows scripts/test-windows.sh
-beside fuzz scripts/fuzz.sh 10
-
 phase "shell: build"
 npm run build
 
@@ -73,7 +68,11 @@ if ! wait "$host_build"; then
 fi
 tail -n 3 build/host-build.log
 
-phase "beside the rest, from now on: the bench's smoke round"
+# Started only now: beside the host's build, even at a lower priority,
+# they slowed it by minutes (more compilers than cores cost the system time).
+phase "beside the rest, from now on: the Windows build and its Wine tests; the fuzz targets; the bench's smoke round"
+beside windows scripts/test-windows.sh
+beside fuzz scripts/fuzz.sh 10
 beside bench sh -c 'BENCH_SMOKE=1 BENCH_HOST_BINARY="$1/build/test/helmark-desktop-demo" bench/run.sh' sh "$root"
 
 phase "host: unit tests"
