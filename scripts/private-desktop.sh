@@ -1,4 +1,4 @@
-# Sourced by the end-to-end run and the bench.
+# Sourced by the end-to-end runs, the bench and the Windows tests.
 
 # Makes `$work`, a directory for the run's files, and `pids`, the processes
 # the run starts; on exit those are stopped and the directory removed.
@@ -14,16 +14,23 @@ stop_started_processes() {
   rm -rf "$work"
 }
 
-# Starts a private X server and a window manager on it, adds their ids to
-# `pids`, exports DISPLAY and the GTK settings for a plain X11 session
-# without accessibility bus or Wayland. Needs `open_work_directory` first.
-start_private_desktop() {
+# Starts a private X server on the first free display, adds its id to `pids`
+# and exports DISPLAY. Needs `$work` and `pids` (`open_work_directory`).
+start_private_x_server() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; return 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts a private X server and a window manager on it, adds their ids to
+# `pids`, exports DISPLAY and the GTK settings for a plain X11 session
+# without accessibility bus or Wayland. Needs `open_work_directory` first.
+start_private_desktop() {
+  start_private_x_server
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done

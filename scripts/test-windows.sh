@@ -108,20 +108,16 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # or no file name beyond ASCII could be made.
 export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-xvfb=
+source scripts/private-desktop.sh
+# The run's files stay in $run (its logs are read after a failure).
+work=$run
+pids=()
 stop_started() {
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
 }
 trap stop_started EXIT
-
-exec 3>"$run/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$run/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
-[ -s "$run/display" ] || { echo "Xvfb did not start:" >&2; cat "$run/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$run/display")"
+start_private_x_server
 
 mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true  # a server left by an interrupted run

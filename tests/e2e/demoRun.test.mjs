@@ -6,33 +6,11 @@ import { spawn, execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { freshProfile } from './support/host.mjs';
+import { descendants, isRunning } from './support/processes.mjs';
 import { findWindow, geometry } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const DEMO_BINARY = process.env.HELMARK_DEMO_BINARY;
-
-// Every process below `pid`, children first found first.
-function descendants(pid) {
-  let children = [];
-  try {
-    children = execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' })
-      .trim()
-      .split('\n')
-      .map(Number);
-  } catch {
-    /* none */
-  }
-  return children.flatMap((child) => [child, ...descendants(child)]);
-}
-
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
 
 test('a CJK font renders the shell texts', () => {
   const family = execFileSync('fc-match', ['-f', '%{family}', 'sans-serif:lang=zh-cn'], { encoding: 'utf8' });
@@ -83,7 +61,7 @@ test(
         output,
       );
       // The engine's helper processes end once they notice that the host is gone.
-      await waitFor(`no process of the run left (of ${started})`, () => started.every((pid) => !alive(pid)), {
+      await waitFor(`no process of the run left (of ${started})`, () => started.every((pid) => !isRunning(pid)), {
         timeout: 10000,
       });
     } finally {

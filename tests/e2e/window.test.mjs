@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { freePort, freshProfile, hostEnvironment, launchHost, RELEASE_BINARY, HOST_BINARY } from './support/host.mjs';
+import { isRunning } from './support/processes.mjs';
 import { findWindow, geometry, property } from './support/x11.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -114,14 +115,7 @@ test('the release flavour ignores --automation: no WebDriver session can attach'
     driver.kill();
     await new Promise((resolve) => (driver.exitCode !== null ? resolve() : driver.on('exit', resolve)));
     if (host) {
-      await waitFor('the release host to be gone', () => {
-        try {
-          process.kill(host, 0);
-          return false;
-        } catch {
-          return true;
-        }
-      });
+      await waitFor('the release host to be gone', () => !isRunning(host));
     }
   }
 });

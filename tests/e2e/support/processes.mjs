@@ -23,6 +23,16 @@ function processTable() {
   return table;
 }
 
+// Whether a process of that id still runs (or is a zombie not yet reaped).
+export function isRunning(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // Every process below `pid`, at any depth.
 export function descendants(pid, table = processTable()) {
   const below = [];

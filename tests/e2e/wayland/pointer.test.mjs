@@ -4,6 +4,7 @@
 // rather than what it asked for.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { isRunning } from '../support/processes.mjs';
 import { waitFor } from '../support/wait.mjs';
 import { compositorCaughtUp } from './support/protocolTrace.mjs';
 import { pageRect } from './support/shellPage.mjs';
@@ -12,15 +13,6 @@ import { startHost, startPointer, viewOf } from './support/sway.mjs';
 // The window's minimum (the application's configuration), which a
 // 1920 x 1080 output leaves as it is.
 const MINIMUM = { width: 1180, height: 760 };
-
-const hostEnded = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return false;
-  } catch {
-    return true;
-  }
-};
 
 describe('with a pointer', () => {
   let pointer;
@@ -136,7 +128,7 @@ describe('with a pointer', () => {
       request: 'xdg_toplevel.destroy',
       async effect(host) {
         await waitFor('the window gone', () => viewOf(host.pid) === undefined);
-        await waitFor('the host ended', () => hostEnded(host.pid));
+        await waitFor('the host ended', () => !isRunning(host.pid));
       },
     },
   ];

@@ -9,8 +9,8 @@
 
 #include "core/trusted_origin.hpp"
 #include "generated/page_scripts.hpp"
-#include "platform/gtk/storage/profile_directory.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/storage/profile_directory.hpp"
 #include "platform/gtk/web_view/user_scripts.hpp"
 
 namespace helmark::gtk {
