@@ -4,7 +4,7 @@
 // which builds what it needs and provides the display, window manager,
 // session bus and notification server.
 import { spawn, execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startBenchBackOffice } from './backOffice.mjs';
@@ -187,8 +187,18 @@ async function keyLatency(backOffice, windowId, key) {
 let burstRounds = 0;
 let notificationServer;
 
+// One contender's two runs (warm-up and measured) on a profile of its own,
+// removed afterwards.
 async function runOnce(name, backOffice, { measure }) {
   const profile = mkdtempSync(path.join(tmpdir(), `bench-${name}-`));
+  try {
+    return await runOnProfile(name, profile, backOffice, { measure });
+  } finally {
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function runOnProfile(name, profile, backOffice, { measure }) {
   const spec = contenders[name](profile);
   const childEnv = {
     ...process.env,

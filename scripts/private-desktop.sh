@@ -1,9 +1,12 @@
 # Sourced by the end-to-end runs, the bench and the Windows tests.
 
 # Makes `$work`, a directory for the run's files, and `pids`, the processes
-# the run starts; on exit those are stopped and the directory removed.
+# the run starts; on exit those are stopped and the directory removed. The
+# temporary files of everything the run starts (profiles, logs) go inside it.
 open_work_directory() {
   work=$(mktemp -d "/tmp/$1.XXXXXX")
+  mkdir "$work/tmp"
+  export TMPDIR="$work/tmp"
   pids=()
   trap stop_started_processes EXIT
 }

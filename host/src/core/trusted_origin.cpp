@@ -24,8 +24,9 @@ bool isUnderDomain(std::string_view host, std::string_view domain) {
 }
 
 std::string siteOf(const HttpsHost& parsed) {
-  const bool namedPort = parsed.port > 0 && parsed.port != 443;
-  return parsed.host + (namedPort ? ":" + std::to_string(parsed.port) : "");
+  std::string site = parsed.host;
+  if (parsed.port > 0 && parsed.port != 443) site.append(":").append(std::to_string(parsed.port));
+  return site;
 }
 
 }  // namespace
