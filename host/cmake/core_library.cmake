@@ -22,6 +22,7 @@ set(HELMARK_CORE_SOURCES
   host_events.cpp
   local_storage_entries.cpp
   local_storage_file.cpp
+  local_storage_fit.cpp
   local_storage_merge.cpp
   log_text.cpp
   notification_commands.cpp

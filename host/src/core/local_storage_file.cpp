@@ -8,8 +8,9 @@
 
 namespace helmark {
 
-StorageStoreFile::StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log)
-    : path_(std::move(path)), companyDomain_(std::move(companyDomain)), log_(std::move(log)) {}
+StorageStoreFile::StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log,
+                                   std::size_t sizeLimit)
+    : path_(std::move(path)), companyDomain_(std::move(companyDomain)), log_(std::move(log)), sizeLimit_(sizeLimit) {}
 
 StoredOrigins StorageStoreFile::load() {
   removeLeftoverTemporaries();
@@ -20,7 +21,7 @@ StoredOrigins StorageStoreFile::load() {
     setAside("unreadable");
     return {};
   }
-  if (size > kMaxStorageStoreBytes) {
+  if (size > sizeLimit_) {
     setAside("too large");
     return {};
   }
@@ -46,10 +47,7 @@ StoredOrigins StorageStoreFile::load() {
 
 StoreSave StorageStoreFile::save(const StoredOrigins& origins) {
   const std::string text = serializeStorageStore(origins);
-  if (text.size() > kMaxStorageStoreBytes) {
-    log_("local storage not saved: the store would exceed its size limit");
-    return {};
-  }
+  if (text.size() > sizeLimit_) return {};
   std::error_code ignored;
   std::filesystem::create_directories(path_.parent_path(), ignored);
   if (const std::error_code error = replaceFileContents(path_, text)) {

@@ -28,17 +28,20 @@ class StorageStoreFile {
  public:
   using Log = std::function<void(const std::string& line)>;
 
-  StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log);
+  StorageStoreFile(std::filesystem::path path, std::string companyDomain, Log log,
+                   std::size_t sizeLimit = kMaxStorageStoreBytes);
 
   // The stored origins; none for a missing store. A corrupt, truncated or
   // oversized store is set aside (renamed to "<name>.bad") with one log line.
   StoredOrigins load();
 
-  // Replaces the store; not saved (with one log line) when it could not, in
-  // which case the previous store is left as it was.
+  // Replaces the store; when it could not, the previous store is left as it
+  // was: a refusal of the file system is logged, one for the store's size
+  // (nothing refused) is the caller's to handle.
   StoreSave save(const StoredOrigins& origins);
 
   const std::filesystem::path& path() const { return path_; }
+  std::size_t sizeLimit() const { return sizeLimit_; }
 
  private:
   void setAside(const std::string& reason);
@@ -47,6 +50,7 @@ class StorageStoreFile {
   std::filesystem::path path_;
   std::string companyDomain_;
   Log log_;
+  std::size_t sizeLimit_;
 };
 
 }  // namespace helmark

@@ -219,7 +219,9 @@ void LocalStorageKeeper::saveNow() {
   });
 }
 
-StoreWriteRequest LocalStorageKeeper::writeRequest() const { return {stored_, written_, onDisk_, onDiskStamp_}; }
+StoreWriteRequest LocalStorageKeeper::writeRequest() const {
+  return {stored_, written_, onDisk_, onDiskStamp_, backOfficeOrigin_};
+}
 
 void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
   unsaved_ = !outcome.saved && !outcome.saved.refused.empty();
@@ -229,8 +231,16 @@ void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
   }
   onDiskStamp_ = outcome.onDiskStamp;
   if (outcome.kept) {
-    // A store that would pass its size limit is not written: what the file
-    // holds stays what is kept, unless the documents changed since.
+    // A store that would pass its size limit keeps the changes that fit:
+    // what the file holds then is what is kept, unless the documents
+    // changed since.
+    if (outcome.saved) {
+      for (const std::string& origin : outcome.leftOut) {
+        g_printerr("local storage of %s not saved: the store would exceed its size limit\n", origin.c_str());
+      }
+    } else {
+      g_printerr("local storage not saved: the store would exceed its size limit\n");
+    }
     if (stored_ == outcome.mine) stored_ = *outcome.kept;
     written_ = std::move(*outcome.kept);
     onDisk_.reset();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/local_storage_entries.hpp"
 #include "core/local_storage_file.hpp"
@@ -18,6 +20,9 @@ struct StoreWriteRequest {
   // and the file's stamp then.
   std::optional<StoredOrigins> onDisk;
   StoreFileStamp onDiskStamp;
+  // The origin whose changes are the last left out of a store that would
+  // pass its size limit: the back office's own.
+  std::string keptFirst;
 };
 
 struct StoreWriteOutcome {
@@ -25,12 +30,15 @@ struct StoreWriteOutcome {
   StoredOrigins mine;  // as in the request
   std::optional<StoredOrigins> onDisk;
   StoreFileStamp onDiskStamp;
-  // The file as it stays when the write was refused for its size.
+  // The file as it stays when the whole would pass the size limit: with the
+  // changes that fit (`leftOut` names the origins whose changes did not), or
+  // as it was when none fit.
   std::optional<StoredOrigins> kept;
+  std::vector<std::string> leftOut;
 };
 
 // Under the lock: takes in another program's save (its keys stay, this
-// program's changes go on top), then writes.
+// program's changes go on top), then writes; over the size limit, what fits.
 StoreWriteOutcome writeStore(StorageStoreFile& file, StoreLock& lock, StoreWriteRequest request);
 
 }  // namespace helmark::gtk
