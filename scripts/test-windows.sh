@@ -13,6 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build/windows
+# Each step's heading says how far into this script it starts.
+step() { printf '== windows [%d:%02d]: %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 mkdir -p "$build"
 
 for tool in x86_64-w64-mingw32-g++-posix wine wineserver apt-get dpkg-source icotool Xvfb; do
@@ -72,7 +74,7 @@ debian_source() {
   local apt=(apt-get -q -o Dir::Etc::SourceList="$store/apt/sources.list"
     -o Dir::Etc::SourceParts="$store/apt/sources.list.d" -o Dir::State::Lists="$store/apt/lists"
     -o Dir::Cache="$store/apt/cache" -o APT::Sandbox::User="$(id -un)")
-  echo "== windows: fetching Debian's $package sources" >&2
+  step "fetching Debian's $package sources" >&2
   if ! "${apt[@]}" update >"$store/apt.log" 2>&1; then
     echo "apt-get update of Debian's source lists failed; see $store/apt.log" >&2
     return 1
@@ -89,7 +91,7 @@ debian_source() {
 
 brotli=$(debian_source brotli)
 
-echo "== windows: build the core, the Win32 host and their tests"
+step "build the core, the Win32 host and their tests"
 # A build for tests only: no optimisation and no debug information (nobody
 # debugs it under Wine), which compiles in about 40 % less time than -O3.
 cmake -S host -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/host/cmake/mingw-w64-x86_64.cmake" \
@@ -123,6 +125,7 @@ mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true  # a server left by an interrupted run
 wineserver -p
 # Makes the prefix on the first run; then the tests start in a booted Wine.
+step "starting Wine"
 wine wineboot --init >"$build/wineboot.log" 2>&1
 # Every window on one virtual desktop of a fixed size, with Wine's own window
 # management whatever X offers; and a crash ends the program instead of
@@ -155,10 +158,10 @@ export HELMARK_WINDOWS_TEST_HOST=$(windows_path "$build/src/platform/win32/helma
 export HELMARK_ICON_DIR=$(windows_path "$root/host/icons")
 export HELMARK_OPENED_LOG=$(windows_path "$run/opened.log")
 
-echo "== windows: the core's unit tests under Wine"
+step "the core's unit tests under Wine"
 wine "$build/tests/core_tests.exe" --gtest_brief=1
 
-echo "== windows: the Win32 host's tests under Wine"
+step "the Win32 host's tests under Wine"
 # Real pointer drags flake under Wine in Xvfb (main_window_test.cpp says why):
 # they run only when asked for.
 filter=()
