@@ -4,7 +4,7 @@
 // one of its entries before its own scripts run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { certificateArgs, freshProfile, hostEnvironment, launchHost } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
@@ -21,6 +21,13 @@ fetch('/first-script?' + new URLSearchParams({ count: localStorage.length, sampl
 const ORIGINS = ['https://admin.helmark.test', ...Array.from({ length: 31 }, (_, i) => `https://s${i}.helmark.test`)];
 const KEYS_PER_ORIGIN = 3125;
 
+const storeFileOf = (profile) => path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+
+function writeStore(profile, origins) {
+  mkdirSync(path.dirname(storeFileOf(profile)), { recursive: true, mode: 0o700 });
+  writeFileSync(storeFileOf(profile), JSON.stringify({ version: 1, origins }), { mode: 0o600 });
+}
+
 function writeLargeStore(profile) {
   const origins = {};
   let key = 0;
@@ -30,9 +37,7 @@ function writeLargeStore(profile) {
     for (let i = 0; i < count; i++, key++) entries[`key-${key}`] = `${key}-`.padEnd(600, 'v');
     origins[origin] = entries;
   }
-  const folder = path.join(profile, 'com.veltrix.helmark.desktop');
-  mkdirSync(folder, { recursive: true, mode: 0o700 });
-  writeFileSync(path.join(folder, 'local-storage.json'), JSON.stringify({ version: 1, origins }), { mode: 0o600 });
+  writeStore(profile, origins);
 }
 
 test('a store of about 60 MB is read beside the main loop, and the back office finds all of its entries', async () => {
@@ -56,4 +61,47 @@ test('a store of about 60 MB is read beside the main loop, and the back office f
     host.child.kill();
     await host.exited;
   }
+});
+
+// A store 300 kB under its 64 MiB limit; a company page framed in the back
+// office adds 460 000 characters (its origin stays within the quota) while
+// the back office signs in anew. The write that would pass the limit keeps
+// the back office's change and leaves out the other's, told once.
+const SIGN_IN = `<!doctype html><title>工单</title><script>localStorage.setItem('token', 't2');</script>
+<iframe src="https://www.helmark.test/"></iframe>`;
+const CACHE = `<!doctype html><title>cache</title><script>localStorage.setItem('more', 'm'.repeat(460000));</script>`;
+
+test("a write past the store's size limit keeps the back office's change and leaves out the other origin's", async () => {
+  backOffice.page('https://admin.helmark.test/', SIGN_IN);
+  backOffice.page('https://www.helmark.test/', CACHE);
+  const profile = freshProfile();
+  const origins = { 'https://admin.helmark.test': { token: 't1' } };
+  for (const origin of ['https://www.helmark.test', ...ORIGINS.slice(2)])
+    origins[origin] = { big: 'w'.repeat(2155000) };
+  writeStore(profile, origins);
+  const host = launchHost({ args: certificateArgs(), env: hostEnvironment(profile) });
+  const leftOutLines = () =>
+    host
+      .stderr()
+      .split('\n')
+      .filter((line) => line.includes('local storage of https://www.helmark.test not saved'));
+  let stored;
+  try {
+    await waitFor(
+      "the back office's new token in the store",
+      () => {
+        stored = JSON.parse(readFileSync(storeFileOf(profile), 'utf8')).origins;
+        return stored['https://admin.helmark.test']?.token === 't2';
+      },
+      { timeout: 60000, interval: 500 },
+    );
+    assert.equal(stored['https://www.helmark.test'].more, undefined);
+    assert.equal(stored['https://www.helmark.test'].big.length, 2155000);
+    await waitFor('the line that tells the left-out origin', () => leftOutLines().length > 0);
+  } finally {
+    host.child.kill();
+    await host.exited;
+  }
+  // However many writes left it out, up to the one at close, it is told once.
+  assert.equal(leftOutLines().length, 1, host.stderr());
 });

@@ -235,9 +235,7 @@ void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
     // what the file holds then is what is kept, unless the documents
     // changed since.
     if (outcome.saved) {
-      for (const std::string& origin : outcome.leftOut) {
-        g_printerr("local storage of %s not saved: the store would exceed its size limit\n", origin.c_str());
-      }
+      tellLeftOut(*outcome.kept, outcome.leftOut);
     } else {
       g_printerr("local storage not saved: the store would exceed its size limit\n");
     }
@@ -246,8 +244,23 @@ void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
     onDisk_.reset();
     return;
   }
+  tellLeftOut(outcome.mine, {});
   written_ = std::move(outcome.mine);
   onDisk_ = std::move(outcome.onDisk);
+}
+
+void LocalStorageKeeper::tellLeftOut(const StoredOrigins& nowWritten, const std::vector<std::string>& leftOut) {
+  std::erase_if(leftOut_, [&](const std::string& origin) {
+    const auto before = written_.find(origin);
+    const auto now = nowWritten.find(origin);
+    const bool wasThere = before != written_.end();
+    const bool isThere = now != nowWritten.end();
+    return wasThere && isThere ? before->second != now->second : wasThere != isThere;
+  });
+  for (const std::string& origin : leftOut) {
+    if (!leftOut_.insert(origin).second) continue;
+    g_printerr("local storage of %s not saved: the store would exceed its size limit\n", origin.c_str());
+  }
 }
 
 void LocalStorageKeeper::finishBeforeExit() {

@@ -92,6 +92,10 @@ class LocalStorageKeeper {
   // Takes in what a write found; a refusal of the profile leaves the entries
   // unsaved and is told.
   void written(StoreWriteOutcome outcome);
+  // Logs each origin whose changes a write left out for the store's size,
+  // once until a write takes a change of it (`written_` is still the file
+  // before this write).
+  void tellLeftOut(const StoredOrigins& nowWritten, const std::vector<std::string>& leftOut);
 
   WebKitWebView* view_;
   WebKitUserContentManager* content_;
@@ -108,6 +112,8 @@ class LocalStorageKeeper {
   // entries taken in. Its stamp tells whether it changed since.
   std::optional<StoredOrigins> onDisk_;
   StoreFileStamp onDiskStamp_;
+  // Origins whose changes were left out for the store's size (tellLeftOut).
+  std::set<std::string> leftOut_;
   bool unsaved_ = false;  // stored_ holds more than the file: the profile refused it
   bool changed_ = false;  // stored_ changed since the last write
   gint64 lastSave_ = 0;   // monotonic microseconds
