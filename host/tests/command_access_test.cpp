@@ -212,6 +212,8 @@ TEST_F(RouterFixture, BoundsTheNestingOfMessages) {
     EXPECT_EQ(send(nestedArgs(depth)).error(), "malformed message");
   }
   EXPECT_EQ(send(nestedArgs(64, R"({"a":1})")).error(), "malformed message");
+  // A text that ends in an escaped backslash ends there: what follows nests.
+  EXPECT_EQ(send(nestedArgs(63, R"(["a\\",[1]])")).error(), "malformed message");
   // Unbalanced: far too deep and never closed.
   EXPECT_EQ(send(R"({"command":"window|minimizeWindow","args":)" + std::string(500'000, '[')).error(),
             "malformed message");

@@ -55,21 +55,24 @@ std::optional<std::size_t> utf16Units(std::string_view text) {
   return units;
 }
 
-// Text keys and values only.
-Result<StorageEntries> readEntries(const json& value) {
+// Text keys and values only, moved out of `value`; `bytes` as the quota
+// counts them.
+Result<StorageEntries> readEntries(json& value, std::size_t& bytes) {
   if (!value.is_object()) return Failure("entries are not a record");
   StorageEntries entries;
-  for (const auto& [key, item] : value.items()) {
+  for (auto& [key, item] : value.get_ref<json::object_t&>()) {
     if (!item.is_string()) return Failure("an entry is not text");
-    entries.emplace(key, item.get<std::string>());
+    entries.emplace(key, std::move(item.get_ref<std::string&>()));
   }
-  if (!storageBytes(entries)) return Failure("an entry is not valid text");
+  const auto counted = storageBytes(entries);
+  if (!counted) return Failure("an entry is not valid text");
+  bytes = *counted;
   return entries;
 }
 
 // Drops the largest entries until the rest fit the quota; how many went.
-std::size_t fitToQuota(StorageEntries& entries) {
-  std::size_t bytes = *storageBytes(entries);
+// `bytes` is what the entries count.
+std::size_t fitToQuota(StorageEntries& entries, std::size_t bytes) {
   if (bytes <= kStorageQuotaBytes) return 0;
   std::vector<std::pair<std::size_t, std::string>> sizes;
   for (const auto& [key, item] : entries) sizes.emplace_back(*storageBytes({{key, item}}), key);
@@ -133,7 +136,7 @@ std::optional<std::size_t> storageBytes(const StorageEntries& entries) {
 
 Result<StorageReport> parseStorageReport(std::string_view text, std::string_view companyDomain) {
   if (text.size() > kMaxStorageReportBytes) return Failure("report too large");
-  const json message = parseBoundedJson(text, kMaxReportNesting);
+  json message = parseBoundedJson(text, kMaxReportNesting);
   if (message.is_discarded() || !message.is_object()) return Failure("report is not a JSON record");
 
   StorageReport report;
@@ -159,9 +162,10 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
 
   const auto entries = message.find("entries");
   if (entries != message.end()) {
-    auto read = readEntries(*entries);
+    std::size_t bytes = 0;
+    auto read = readEntries(*entries, bytes);
     if (!read) return Failure(read.error());
-    report.droppedOverQuota = fitToQuota(*read);
+    report.droppedOverQuota = fitToQuota(*read, bytes);
     report.entries = std::move(*read);
   } else if (report.kind == StorageReportKind::Opened || report.kind == StorageReportKind::Changed) {
     return Failure("no entries");
@@ -170,18 +174,19 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
 }
 
 Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain) {
-  const json store = parseBoundedJson(text, kMaxStoreNesting);
+  json store = parseBoundedJson(text, kMaxStoreNesting);
   if (store.is_discarded()) return Failure("not valid JSON");
   if (!store.is_object() || store.value("version", json()) != json(1)) return Failure("not a version 1 store");
   const auto origins = store.find("origins");
   if (origins == store.end() || !origins->is_object()) return Failure("no origins record");
   if (origins->size() > kMaxStoredOrigins) return Failure("too many origins");
   StoredOrigins result;
-  for (const auto& [origin, value] : origins->items()) {
+  for (auto& [origin, value] : origins->get_ref<json::object_t&>()) {
     if (!trustedBackOfficeOrigin(origin, companyDomain)) return Failure("an origin is not trusted");
-    auto entries = readEntries(value);
+    std::size_t bytes = 0;
+    auto entries = readEntries(value, bytes);
     if (!entries) return Failure(entries.error());
-    if (*storageBytes(*entries) > kStorageQuotaBytes) return Failure("entries exceed the quota");
+    if (bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
     result.emplace(origin, std::move(*entries));
   }
   return result;
