@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace helmark {
@@ -12,41 +12,47 @@ namespace {
 // `{"origins":{},"version":1}`: the text around the origins.
 constexpr std::size_t kStoreFrameBytes = 26;
 
-// `"origin":{...}` as the store's text holds it.
-std::size_t originBytes(const std::string& origin, const StorageEntries& entries) {
-  return nlohmann::json(origin).dump().size() + 1 + nlohmann::json(entries).dump().size();
+// Each origin's `"origin":{...}` as the store's text holds it, with the comma
+// that follows it (the last one has none).
+std::map<std::string, std::size_t> originTextBytes(const StoredOrigins& origins) {
+  std::map<std::string, std::size_t> bytes;
+  for (const auto& [origin, entries] : origins) {
+    bytes.emplace(origin, nlohmann::json(origin).dump().size() + 1 + nlohmann::json(entries).dump().size() + 1);
+  }
+  return bytes;
 }
 
-std::size_t originBytesIn(const StoredOrigins& origins, const std::string& origin) {
-  const auto found = origins.find(origin);
-  return found == origins.end() ? 0 : originBytes(origin, found->second) + 1;  // and its comma
+std::size_t textBytesOf(const std::map<std::string, std::size_t>& originBytes) {
+  std::size_t bytes = kStoreFrameBytes;
+  for (const auto& [origin, size] : originBytes) bytes += size;
+  return originBytes.empty() ? bytes : bytes - 1;
+}
+
+std::size_t bytesOf(const std::map<std::string, std::size_t>& originBytes, const std::string& origin) {
+  const auto found = originBytes.find(origin);
+  return found == originBytes.end() ? 0 : found->second;
 }
 
 }  // namespace
 
-std::size_t storeTextBytes(const StoredOrigins& origins) {
-  std::size_t bytes = kStoreFrameBytes;
-  for (const auto& [origin, entries] : origins) bytes += originBytes(origin, entries);
-  return bytes + (origins.empty() ? 0 : origins.size() - 1);
-}
+std::size_t storeTextBytes(const StoredOrigins& origins) { return textBytesOf(originTextBytes(origins)); }
 
 std::optional<FittedStore> fitStoreWithin(const StoredOrigins& wanted, const StoredOrigins& onDisk,
                                           std::string_view keptFirst, std::size_t limit) {
   FittedStore fitted{wanted, {}};
-  std::size_t bytes = storeTextBytes(wanted);
+  const auto wantedBytes = originTextBytes(wanted);
+  std::size_t bytes = textBytesOf(wantedBytes);
   if (bytes <= limit) return fitted;
 
   struct Growth {
     std::string origin;
     std::size_t bytes;
   };
+  // Only an origin the write holds can have grown.
+  const auto onDiskBytes = originTextBytes(onDisk);
   std::vector<Growth> growths;
-  std::set<std::string> origins;
-  for (const auto& [origin, entries] : wanted) origins.insert(origin);
-  for (const auto& [origin, entries] : onDisk) origins.insert(origin);
-  for (const std::string& origin : origins) {
-    const std::size_t after = originBytesIn(wanted, origin);
-    const std::size_t before = originBytesIn(onDisk, origin);
+  for (const auto& [origin, after] : wantedBytes) {
+    const std::size_t before = bytesOf(onDiskBytes, origin);
     if (after > before) growths.push_back({origin, after - before});
   }
   std::stable_sort(growths.begin(), growths.end(), [keptFirst](const Growth& a, const Growth& b) {
