@@ -3,8 +3,14 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, statSync, readdirSync } from 'node:fs';
-import path from 'node:path';
-import { WebDriverSession, freshProfile, launchHost, hostEnvironment, certificateArgs } from './support/host.mjs';
+import {
+  WebDriverSession,
+  freshProfile,
+  launchHost,
+  hostEnvironment,
+  certificateArgs,
+  storeFileOf,
+} from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 import { webProcesses } from './support/processes.mjs';
@@ -24,7 +30,7 @@ const TRICKY = {
 };
 
 const profile = freshProfile();
-const storeFile = path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+const storeFile = storeFileOf(profile);
 let backOffice;
 let firstDocumentScript = ''; // run by the first back-office document of a run only
 let run = 0; // the host run that the documents served now belong to
@@ -249,7 +255,7 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
 
   test('the demo sign-in kept in localStorage is there after a restart', async () => {
     const demoProfile = freshProfile();
-    const demoStore = path.join(demoProfile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+    const demoStore = storeFileOf(demoProfile);
     const first = await start(demoProfile);
     try {
       await first.switchToFrame(0);

@@ -4,13 +4,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, statSync } from 'node:fs';
-import path from 'node:path';
-import { freshProfile } from './support/host.mjs';
+import { freshProfile, storeFileOf } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const profile = freshProfile();
-const storeFile = path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+const storeFile = storeFileOf(profile);
 let session;
 
 // 2.4 million characters rewritten every 300 ms, each time different.

@@ -3,14 +3,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { WebDriverSession, freshProfile } from './support/host.mjs';
+import { WebDriverSession, freshProfile, storeFileOf } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const ORIGIN = 'https://admin.helmark.test';
 const profile = freshProfile();
-const storeFile = path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+const storeFile = storeFileOf(profile);
 
 useFixture({ pages: { [`${ORIGIN}/`]: '<!doctype html><title>back office</title>' } });
 

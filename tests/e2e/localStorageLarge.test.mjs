@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { certificateArgs, freshProfile, hostEnvironment, launchHost } from './support/host.mjs';
+import { certificateArgs, freshProfile, hostEnvironment, launchHost, storeFileOf } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -20,8 +20,6 @@ fetch('/first-script?' + new URLSearchParams({ count: localStorage.length, sampl
 
 const ORIGINS = ['https://admin.helmark.test', ...Array.from({ length: 31 }, (_, i) => `https://s${i}.helmark.test`)];
 const KEYS_PER_ORIGIN = 3125;
-
-const storeFileOf = (profile) => path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
 
 function writeStore(profile, origins) {
   mkdirSync(path.dirname(storeFileOf(profile)), { recursive: true, mode: 0o700 });

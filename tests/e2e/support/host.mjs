@@ -31,6 +31,11 @@ export function freshProfile() {
   return mkdtempSync(path.join(tmpdir(), 'helmark-profile-'));
 }
 
+// The kept localStorage's store file of the host run on `profile`.
+export function storeFileOf(profile) {
+  return path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+}
+
 export function hostEnvironment(profile, extra = {}) {
   return { ...process.env, XDG_DATA_HOME: profile, XDG_CACHE_HOME: path.join(profile, 'cache'), ...extra };
 }
