@@ -42,4 +42,5 @@ target_include_directories(helmark_brotli_decoder SYSTEM PUBLIC "${brotli_c}/inc
 add_library(helmark_brotli_encoder STATIC EXCLUDE_FROM_ALL ${brotli_encoder})
 target_link_libraries(helmark_brotli_encoder PUBLIC helmark_brotli_decoder)
 # Their code, their warnings: not ours to fix.
-set_target_properties(helmark_brotli_decoder helmark_brotli_encoder PROPERTIES COMPILE_OPTIONS -w)
+# Their files share private names, so each is compiled on its own.
+set_target_properties(helmark_brotli_decoder helmark_brotli_encoder PROPERTIES COMPILE_OPTIONS -w UNITY_BUILD OFF)

@@ -26,7 +26,7 @@ CommandResult run(HostEvents& events, const std::string& command, const json& ar
   return answer;
 }
 
-struct RefusedCase {
+struct RefusedEventCase {
   const char* name;
   const char* command;
   json args;
@@ -34,7 +34,7 @@ struct RefusedCase {
 };
 
 TEST(HostEvents, RefusesMalformedArgumentsAndOtherCommands) {
-  const std::vector<RefusedCase> cases = {
+  const std::vector<RefusedEventCase> cases = {
       {"no event", "listen", {{"handler", 1}}, "invalid event arguments"},
       {"empty event", "listen", {{"event", ""}, {"handler", 1}}, "invalid event arguments"},
       {"event of another type", "listen", {{"event", 5}, {"handler", 1}}, "invalid event arguments"},

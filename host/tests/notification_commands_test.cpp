@@ -86,13 +86,13 @@ TEST_F(NotificationCommands, HandsEachCommandToItsServiceCall) {
   }
 }
 
-struct RefusedCase {
+struct RefusedCommandCase {
   const char* command;
   const char* error;
 };
 
 TEST_F(NotificationCommands, AnswersEveryOtherCommandWithoutReachingTheService) {
-  const RefusedCase cases[] = {
+  const RefusedCommandCase cases[] = {
       // granted, but carried out by nothing here
       {"notification|show", "Command notification|show not found"},
       {"notification|batch", "Command notification|batch not found"},

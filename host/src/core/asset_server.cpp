@@ -10,7 +10,7 @@
 namespace helmark {
 namespace {
 
-int hexValue(char c) {
+int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -46,8 +46,8 @@ std::string decodeRequestPath(std::string_view path) {
   bytes.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] == '%' && i + 2 < path.size()) {
-      int high = hexValue(path[i + 1]);
-      int low = hexValue(path[i + 2]);
+      int high = hexDigitValue(path[i + 1]);
+      int low = hexDigitValue(path[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;

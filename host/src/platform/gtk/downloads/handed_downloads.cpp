@@ -12,7 +12,7 @@ namespace helmark::gtk {
 namespace {
 
 constexpr char kDownloadsWorld[] = "helmark-downloads";
-constexpr char kHandlerName[] = "helmarkDownload";
+constexpr char kDownloadHandlerName[] = "helmarkDownload";
 
 // A whole number from 0 to 2^53 (what a script's number holds exactly).
 std::optional<std::uint64_t> wholeNumber(JSCValue* value) {
@@ -50,7 +50,7 @@ SignalConnection receiveHandedDownloads(
   addDocumentStartScript(content, page_scripts::download_world, ScriptFrames::All, kDownloadsWorld, trusted);
   addDocumentStartScript(content, page_scripts::download_notifier, ScriptFrames::All, nullptr, trusted);
 
-  return receiveScriptRequests(content, kHandlerName, kDownloadsWorld,
+  return receiveScriptRequests(content, kDownloadHandlerName, kDownloadsWorld,
                                [offer = std::move(offer), piece = std::move(piece), companyDomain](
                                    JSCValue* message, std::shared_ptr<ScriptReply> reply) {
                                  // An offer is text; a piece of content is a record.

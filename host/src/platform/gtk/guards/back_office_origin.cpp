@@ -11,7 +11,7 @@ namespace helmark::gtk {
 namespace {
 
 constexpr char kOriginWorld[] = "helmark-origin";
-constexpr char kHandlerName[] = "helmarkOrigin";
+constexpr char kOriginHandlerName[] = "helmarkOrigin";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ BackOfficeOrigin::BackOfficeOrigin(WebKitWebView* view, std::string companyDomai
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   addDocumentStartScript(content, page_scripts::back_office_origin, ScriptFrames::All, kOriginWorld);
   // The content manager outlives this.
-  reports_ = receiveScriptMessages(content, kHandlerName, kOriginWorld, [this](const std::string& origin) {
+  reports_ = receiveScriptMessages(content, kOriginHandlerName, kOriginWorld, [this](const std::string& origin) {
     current_ = trustedOrigin(origin, companyDomain_).value_or(std::string());
   });
 }

@@ -10,7 +10,7 @@ namespace helmark::gtk {
 namespace {
 
 constexpr char kInputWorld[] = "helmark-input";
-constexpr char kHandlerName[] = "helmarkInput";
+constexpr char kInputHandlerName[] = "helmarkInput";
 // How long after a press on the view its report from the page may come: the
 // event goes to the web process and back, which takes milliseconds unless
 // the page is busy.
@@ -38,7 +38,7 @@ std::shared_ptr<UserActions> UserActions::watch(WebKitWebView* view, const std::
   addDocumentStartScript(content, page_scripts::user_input, ScriptFrames::All, kInputWorld);
   // The content manager outlives the view's guards.
   actions->reports_ =
-      receiveScriptMessages(content, kHandlerName, kInputWorld, [weak, companyDomain](const std::string& origin) {
+      receiveScriptMessages(content, kInputHandlerName, kInputWorld, [weak, companyDomain](const std::string& origin) {
         auto self = weak.lock();
         if (!self || !self->unclaimedPress_ || !trustedOrigin(origin, companyDomain)) return;
         const auto at = now();

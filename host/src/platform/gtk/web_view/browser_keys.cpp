@@ -7,7 +7,7 @@ namespace helmark::gtk {
 namespace {
 
 constexpr char kKeysWorld[] = "helmark-keys";
-constexpr char kHandlerName[] = "helmarkKeys";
+constexpr char kKeysHandlerName[] = "helmarkKeys";
 
 }  // namespace
 
@@ -15,7 +15,7 @@ BrowserKeys::BrowserKeys(WebKitWebView* view) : findBar_(view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   addDocumentStartScript(content, page_scripts::browser_keys, ScriptFrames::All, kKeysWorld);
   // The content manager outlives this.
-  requests_ = receiveScriptMessages(content, kHandlerName, kKeysWorld, [this](const std::string& request) {
+  requests_ = receiveScriptMessages(content, kKeysHandlerName, kKeysWorld, [this](const std::string& request) {
     if (request == "find") findBar_.open();
   });
 }
