@@ -92,10 +92,12 @@ debian_source() {
 brotli=$(debian_source brotli)
 
 step "build the core, the Win32 host and their tests"
-# A build for tests only: no optimisation and no debug information (nobody
-# debugs it under Wine), which compiles in about 40 % less time than -O3.
+# A build for tests only: light optimisation and no debug information
+# (nobody debugs it under Wine). -O1, not -O0: at -O0 every inline function
+# is kept in every object, and MinGW's archiver and linker took longer over
+# those than the compiler saved (the whole build 137 s against 89 s).
 cmake -S host -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/host/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
   -DHELMARK_BUILD_TESTS=ON -DHELMARK_BROTLI_SOURCE_DIR="$brotli" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target core_tests windows_host_test
 
