@@ -76,9 +76,13 @@
   // unless the page's own handlers cancel it: known once the click is over.
   window.addEventListener('click', (event) => {
     const link = event.composedPath().find((node) => node instanceof HTMLAnchorElement && node.hasAttribute('download'));
-    if (!link || !handled.test(link.href)) return;
+    if (!link) return;
+    // Read once: each read of `href` parses the address again, seconds for
+    // a data: address of a hundred megabytes.
+    const href = link.href;
+    if (!handled.test(href)) return;
     const decision = new Promise((resolve) => setTimeout(() => resolve(!event.defaultPrevented), 0));
-    hand(link.href, link.getAttribute('download'), decision);
+    hand(href, link.getAttribute('download'), decision);
   }, true);
   // A link outside the document, clicked by script (download-notifier.js).
   document.addEventListener('helmark-download-link', (event) => {
