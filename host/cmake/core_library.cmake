@@ -21,7 +21,7 @@ set(HELMARK_CORE_SOURCES
   handed_download.cpp
   host_events.cpp
   local_storage_entries.cpp
-  local_storage_file.cpp
+  local_storage_folder.cpp
   local_storage_fit.cpp
   local_storage_merge.cpp
   log_text.cpp

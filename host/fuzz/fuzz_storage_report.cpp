@@ -1,6 +1,7 @@
-// The kept localStorage's readers on any text: a frame's report and the store
-// file. What they accept is a trusted origin's text entries within the quota,
-// and a store written back reads back the same.
+// The kept localStorage's readers on any text: a frame's report, an origin's
+// file and the single store file of earlier versions. What they accept is a
+// trusted origin's text entries within the quota, and what is written back
+// reads back the same, an origin's file with the size counted for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto again = helmark::parseStorageStore(helmark::serializeStorageStore(*store), kDomain);
     FUZZ_CHECK(again && *again == *store);
+  }
+
+  const auto origin = helmark::parseStoredOrigin(text, kDomain);
+  if (origin) {
+    FUZZ_CHECK(helmark::isTrustedOrigin(origin->origin, kDomain));
+    const auto bytes = helmark::storageBytes(origin->entries);
+    FUZZ_CHECK(bytes && *bytes <= helmark::kStorageQuotaBytes);
+    const std::string written = helmark::serializeStoredOrigin(origin->origin, origin->entries);
+    FUZZ_CHECK(written.size() == helmark::storedOriginBytes(origin->origin, origin->entries));
+    const auto again = helmark::parseStoredOrigin(written, kDomain);
+    FUZZ_CHECK(again && again->origin == origin->origin && again->entries == origin->entries);
   }
   return 0;
 }

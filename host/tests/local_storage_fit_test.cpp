@@ -15,14 +15,18 @@ const std::string kC = "https://c.helmark.test:8443";
 
 std::string text(std::size_t length) { return std::string(length, 'v'); }
 
-TEST(StoreFit, CountsTheStoresTextExactly) {
+TEST(StoreFit, CountsTheStoresFilesExactly) {
   const std::vector<StoredOrigins> stores = {
       {},
       {{kBackOffice, {}}},
       {{kBackOffice, {{"k", "v"}}}},
       {{kBackOffice, {{"draft", "你好 \U0001F600 \"q\" \\ \n\x01"}, {"", ""}}}, {kC, {{"__proto__", "x"}}}},
   };
-  for (const StoredOrigins& store : stores) EXPECT_EQ(storeTextBytes(store), serializeStorageStore(store).size());
+  for (const StoredOrigins& store : stores) {
+    std::size_t files = 0;
+    for (const auto& [origin, entries] : store) files += serializeStoredOrigin(origin, entries).size();
+    EXPECT_EQ(storeTextBytes(store), files);
+  }
 }
 
 struct FitCase {

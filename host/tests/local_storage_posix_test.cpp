@@ -11,10 +11,11 @@
 using namespace helmark;
 using namespace store_fixture;
 
-TEST(StorageStoreFile, AWriteCutShortLeavesThePreviousStore) {
+TEST(StorageStoreFolder, AWriteCutShortLeavesThePreviousFile) {
   StoreFixture store;
-  ASSERT_TRUE(store.file.save(kSaved));
-  const std::string previous = readFile(store.file.path());
+  ASSERT_TRUE(store.store.save(kSaved, {}));
+  const std::filesystem::path admin = store.store.folder() / "https_admin.helmark.test.json";
+  const std::string previous = readFile(admin);
 
   // The file size limit cuts the next write short, as a full disk would.
   StoredOrigins larger = kSaved;
@@ -25,7 +26,7 @@ TEST(StorageStoreFile, AWriteCutShortLeavesThePreviousStore) {
   rlimit reduced = limit;
   reduced.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &reduced), 0);
-  const StoreSave saved = store.file.save(larger);
+  const StoreSave saved = store.store.save(larger, kSaved);
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, oldHandler);
 
@@ -33,7 +34,7 @@ TEST(StorageStoreFile, AWriteCutShortLeavesThePreviousStore) {
   EXPECT_FALSE(saved.refused.empty());  // the file system refused it
   ASSERT_EQ(store.log.size(), 1u);
   EXPECT_EQ(store.log[0].find("xxxx"), std::string::npos);
-  EXPECT_EQ(readFile(store.file.path()), previous);
-  EXPECT_EQ(store.file.load(), kSaved);
-  EXPECT_EQ(store.files(), std::vector<std::string>{"local-storage.json"});
+  EXPECT_EQ(readFile(admin), previous);
+  EXPECT_EQ(store.store.load(), kSaved);
+  EXPECT_EQ(store.files(), kSavedFiles);
 }

@@ -12,7 +12,7 @@
 #endif
 
 #include "core/local_storage_entries.hpp"
-#include "core/local_storage_file.hpp"
+#include "core/local_storage_folder.hpp"
 #include "store_fixture.hpp"
 
 using namespace helmark;
@@ -217,64 +217,167 @@ TEST(StorageStore, ParsesOnlyAWellFormedStoreOfTrustedOrigins) {
   EXPECT_EQ(*parsed, kSaved);
 }
 
-TEST(StorageStoreFile, SavesForTheUserOnlyAndLoadsWhatItSaved) {
+TEST(StoredOrigin, OneOriginsFileReadsBackAndIsNamedForItsOrigin) {
+  for (const auto& [origin, entries] : kSaved) {
+    const std::string text = serializeStoredOrigin(origin, entries);
+    EXPECT_EQ(storedOriginBytes(origin, entries), text.size()) << origin;
+    const Result<StoredOrigin> parsed = parseStoredOrigin(text, kDomain);
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->origin, origin);
+    EXPECT_EQ(parsed->entries, entries);
+  }
+  EXPECT_EQ(storedOriginFileName("https://admin.helmark.test"), "https_admin.helmark.test.json");
+  EXPECT_EQ(storedOriginFileName("https://helmark.test:8443"), "https_helmark.test_8443.json");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"no version", R"({"origin":"https://helmark.test","entries":{}})", "not a version 1 store"},
+      {"foreign origin", R"({"version":1,"origin":"https://other.test","entries":{}})", "an origin is not trusted"},
+      {"no entries", R"({"version":1,"origin":"https://helmark.test"})", "no entries"},
+      {"value not text", R"({"version":1,"origin":"https://helmark.test","entries":{"k":1}})", "an entry is not text"},
+      {"over the quota",
+       R"({"version":1,"origin":"https://helmark.test","entries":{"k":")" + std::string(kStorageQuotaBytes / 2, 'v') +
+           R"("}})",
+       "entries exceed the quota"},
+  };
+  for (const auto& c : cases) {
+    const Result<StoredOrigin> result = parseStoredOrigin(c.text, kDomain);
+    EXPECT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error(), c.error) << c.name;
+  }
+}
+
+TEST(StorageStoreFolder, SavesForTheUserOnlyAndLoadsWhatItSaved) {
   StoreFixture store;
-  EXPECT_TRUE(store.file.load().empty());  // no store yet
-  ASSERT_TRUE(store.file.save(kSaved));
-#ifndef _WIN32  // on Windows the file takes the access rights of the profile folder
-  EXPECT_EQ(fs::status(store.file.path()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(store.store.load().empty());  // no store yet
+  ASSERT_TRUE(store.store.save(kSaved, {}));
+#ifndef _WIN32  // on Windows the files take the access rights of the profile folder
+  EXPECT_EQ(fs::status(store.store.folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const std::string& name : kSavedFiles) {
+    EXPECT_EQ(fs::status(store.store.folder() / name).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
 #endif
-  EXPECT_EQ(store.file.load(), kSaved);
-  EXPECT_EQ(store.files(), std::vector<std::string>{"local-storage.json"});
+  EXPECT_EQ(store.store.load(), kSaved);
+  EXPECT_EQ(store.files(), kSavedFiles);
   EXPECT_TRUE(store.log.empty());
 }
 
-TEST(StorageStoreFile, SetsABadStoreAsideWithOneLineThatNamesNoValue) {
-  const std::string full = serializeStorageStore(kSaved);
+TEST(StorageStoreFolder, WritesOnlyTheOriginsThatChangedAndRemovesTheGone) {
+  StoreFixture store;
+  ASSERT_TRUE(store.store.save(kSaved, {}));
+  // A file no write of this store made: it stays as long as its origin is unchanged.
+  const fs::path other = store.store.folder() / "https_helmark.test_8443.json";
+  const std::string marked = serializeStoredOrigin("https://helmark.test:8443", {{"marked", "1"}});
+  writeFile(other, marked);
+
+  StoredOrigins changed = kSaved;
+  changed["https://admin.helmark.test"]["token"] = "t-2";
+  ASSERT_TRUE(store.store.save(changed, kSaved));
+  EXPECT_EQ(readFile(other), marked);
+  EXPECT_EQ(readFile(store.store.folder() / "https_admin.helmark.test.json"),
+            serializeStoredOrigin("https://admin.helmark.test", changed["https://admin.helmark.test"]));
+
+  StoredOrigins signedOut = changed;
+  signedOut.erase("https://helmark.test:8443");
+  ASSERT_TRUE(store.store.save(signedOut, changed));
+  EXPECT_EQ(store.files(), std::vector<std::string>{"https_admin.helmark.test.json"});
+  EXPECT_EQ(store.store.load(), signedOut);
+}
+
+TEST(StorageStoreFolder, SetsABadFileAsideWithOneLineThatNamesNoValueAndLoadsTheRest) {
+  const std::string admin = "https://admin.helmark.test";
+  const std::string otherFile = "https_helmark.test_8443.json";
+  const std::string full = serializeStoredOrigin("https://helmark.test:8443", {{"k", "secret-value"}});
   struct Case {
     const char* name;
     std::string text;
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"corrupt", "{\"version\":1,\"origins\":{\"https://helmark.test\":{\"k\":\"secret-value\"", "not valid JSON"},
+      {"corrupt", R"({"version":1,"origin":"https://helmark.test:8443","entries":{"k":"secret-value")",
+       "not valid JSON"},
       {"truncated", full.substr(0, full.size() - 3), "not valid JSON"},
-      {"not ours", R"({"version":1,"origins":{"https://other.test":{"k":"secret-value"}}})",
+      {"not ours", R"({"version":1,"origin":"https://other.test","entries":{"k":"secret-value"}})",
        "an origin is not trusted"},
+      {"another origin's", serializeStoredOrigin(admin, {{"token", "secret-token"}}), "named for another origin"},
   };
   for (const auto& c : cases) {
     StoreFixture store;
-    writeFile(store.file.path(), c.text);
-    EXPECT_TRUE(store.file.load().empty()) << c.name;
+    ASSERT_TRUE(store.store.save(kSaved, {}));
+    writeFile(store.store.folder() / otherFile, c.text);
+    EXPECT_EQ(store.store.load(), (StoredOrigins{{admin, kSaved.at(admin)}})) << c.name;
     ASSERT_EQ(store.log.size(), 1u) << c.name;
     EXPECT_NE(store.log[0].find(c.reason), std::string::npos) << c.name << ": " << store.log[0];
     EXPECT_EQ(store.log[0].find("secret"), std::string::npos) << c.name;
-    EXPECT_EQ(store.log[0].find("token"), std::string::npos) << c.name;
-    EXPECT_EQ(store.files(), std::vector<std::string>{"local-storage.json.bad"}) << c.name;
-    EXPECT_EQ(readFile(store.directory / "local-storage.json.bad"), c.text) << c.name;
-    // The next save starts a fresh store.
-    EXPECT_TRUE(store.file.save(kSaved)) << c.name;
-    EXPECT_EQ(store.file.load(), kSaved) << c.name;
+    EXPECT_EQ(store.files(), (std::vector<std::string>{"https_admin.helmark.test.json", otherFile + ".bad"})) << c.name;
+    EXPECT_EQ(readFile(store.store.folder() / (otherFile + ".bad")), c.text) << c.name;
+    // The next save of that origin starts its file afresh.
+    EXPECT_TRUE(store.store.save(kSaved, {{admin, kSaved.at(admin)}})) << c.name;
+    EXPECT_EQ(store.store.load(), kSaved) << c.name;
   }
 
   StoreFixture oversized;
+  fs::create_directories(oversized.store.folder());
   {
-    std::ofstream(oversized.file.path()) << "{";
-    fs::resize_file(oversized.file.path(), kMaxStorageStoreBytes + 1);
+    std::ofstream(oversized.store.folder() / otherFile) << "{";
+    fs::resize_file(oversized.store.folder() / otherFile, kMaxStorageReportBytes + 1);
   }
-  EXPECT_TRUE(oversized.file.load().empty());
+  EXPECT_TRUE(oversized.store.load().empty());
   ASSERT_EQ(oversized.log.size(), 1u);
   EXPECT_NE(oversized.log[0].find("too large"), std::string::npos) << oversized.log[0];
-  EXPECT_EQ(oversized.files(), std::vector<std::string>{"local-storage.json.bad"});
+
+  // More origins than a store holds: the files past the bound are set aside.
+  StoreFixture crowded;
+  StoredOrigins many;
+  for (std::size_t i = 0; i <= kMaxStoredOrigins; ++i) {
+    many["https://s" + std::to_string(100 + i) + ".helmark.test"] = {{"k", "v"}};
+  }
+  ASSERT_TRUE(crowded.store.save(many, {}));
+  EXPECT_EQ(crowded.store.load().size(), kMaxStoredOrigins);
+  ASSERT_EQ(crowded.log.size(), 1u);
+  EXPECT_NE(crowded.log[0].find("too many origins"), std::string::npos) << crowded.log[0];
 }
 
-TEST(StorageStoreFile, ARefusedWriteNamesTheSystemsReason) {
+TEST(StorageStoreFolder, MovesTheSingleFileOfEarlierVersionsIntoTheFolder) {
   StoreFixture store;
-  // The profile directory's place is taken by a file: no directory can be made.
+  writeFile(store.singleFile, serializeStorageStore(kSaved));
+  EXPECT_EQ(store.store.load(), kSaved);
+  EXPECT_EQ(store.files(), kSavedFiles);
+  EXPECT_FALSE(fs::exists(store.singleFile));
+  ASSERT_EQ(store.log.size(), 1u);
+  EXPECT_NE(store.log[0].find("moved"), std::string::npos) << store.log[0];
+
+  // A file an origin already has in the folder is newer than the single file.
+  StoreFixture later;
+  const StoredOrigins newer = {{"https://admin.helmark.test", {{"token", "t-2"}}}};
+  ASSERT_TRUE(later.store.save(newer, {}));
+  writeFile(later.singleFile, serializeStorageStore(kSaved));
+  StoredOrigins expected = kSaved;
+  expected["https://admin.helmark.test"] = {{"token", "t-2"}};
+  EXPECT_EQ(later.store.load(), expected);
+  EXPECT_FALSE(fs::exists(later.singleFile));
+
+  // A bad single file is set aside where it is; the folder loads as it is.
+  StoreFixture bad;
+  writeFile(bad.singleFile, "{\"version\":1,\"origins\":{\"https://helmark.test\":{\"k\":\"secret-value\"");
+  EXPECT_TRUE(bad.store.load().empty());
+  ASSERT_EQ(bad.log.size(), 1u);
+  EXPECT_NE(bad.log[0].find("not valid JSON"), std::string::npos) << bad.log[0];
+  EXPECT_TRUE(fs::exists(bad.directory / "local-storage.json.bad"));
+  EXPECT_FALSE(fs::exists(bad.singleFile));
+}
+
+TEST(StorageStoreFolder, ARefusedWriteNamesTheSystemsReason) {
+  StoreFixture store;
+  // The profile directory's place is taken by a file: no folder can be made.
   writeFile(store.directory / "profile", "");
-  StorageStoreFile blocked(store.directory / "profile" / "local-storage.json", kDomain, [](const std::string&) {});
-  const StoreSave refused = blocked.save(kSaved);
+  StorageStoreFolder blocked(store.directory / "profile" / "local-storage", store.directory / "none.json", kDomain,
+                             [](const std::string&) {});
+  const StoreSave refused = blocked.save(kSaved, {});
   EXPECT_FALSE(refused);
 #ifdef _WIN32
   EXPECT_EQ(refused.refused, std::system_category().message(ERROR_PATH_NOT_FOUND));
@@ -283,13 +386,17 @@ TEST(StorageStoreFile, ARefusedWriteNamesTheSystemsReason) {
 #endif
 }
 
-TEST(StorageStoreFile, LoadRemovesWhatAKilledWriterLeftBehind) {
+TEST(StorageStoreFolder, LoadRemovesWhatAKilledWriterLeftBehind) {
   StoreFixture store;
-  ASSERT_TRUE(store.file.save(kSaved));
-  const std::string full = serializeStorageStore(kSaved);
-  writeFile(store.directory / "local-storage.json.Ab12Cd", full.substr(0, 10));
-  writeFile(store.directory / "other-file", "kept");
-  EXPECT_EQ(store.file.load(), kSaved);
-  EXPECT_EQ(store.files(), (std::vector<std::string>{"local-storage.json", "other-file"}));
+  ASSERT_TRUE(store.store.save(kSaved, {}));
+  const std::string full = serializeStoredOrigin("https://admin.helmark.test", kSaved.at("https://admin.helmark.test"));
+  writeFile(store.store.folder() / "https_admin.helmark.test.json.Ab12Cd", full.substr(0, 10));
+  writeFile(store.store.folder() / "other-file", "kept");
+  writeFile(store.singleFile.string() + ".Xy34Zw", "{");
+  EXPECT_EQ(store.store.load(), kSaved);
+  std::vector<std::string> expected = kSavedFiles;
+  expected.push_back("other-file");
+  EXPECT_EQ(store.files(), expected);
+  EXPECT_EQ(filesIn(store.directory), (std::vector<std::string>{"local-storage"}));
   EXPECT_TRUE(store.log.empty());
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/local_storage_file.hpp"
+#include "core/local_storage_folder.hpp"
 #include "platform/gtk/storage/store_lock.hpp"
 #include "platform/gtk/storage/store_write.hpp"
 #include "temporary_directory.hpp"
@@ -14,14 +14,15 @@ namespace {
 const std::string kBackOffice = "https://admin.helmark.test";
 const std::string kOther = "https://files.helmark.test";
 
-// A store file with a small size limit, and its lock, in a fresh folder.
+// A store with a small size limit, and its lock, in a fresh folder.
 struct SmallStore {
   TemporaryDirectory folder{"helmark-store-write"};
-  StorageStoreFile file{folder.path() / "local-storage.json", "helmark.test", [](const std::string&) {}, 4096};
+  StorageStoreFolder file{folder.path() / "local-storage", folder.path() / "local-storage.json", "helmark.test",
+                          [](const std::string&) {}, 4096};
   StoreLock lock{folder.path() / "local-storage.lock"};
 
   StoreWriteOutcome write(const StoredOrigins& mine, const StoredOrigins& base) {
-    return writeStore(file, lock, {mine, base, std::nullopt, stampOf(file.path()), kBackOffice});
+    return writeStore(file, lock, {mine, base, std::nullopt, stampOf(file.folder()), kBackOffice});
   }
 };
 

@@ -2,14 +2,16 @@
 // runs one after another on one profile, each checking what the last left.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, statSync, readdirSync } from 'node:fs';
+import { statSync, readdirSync } from 'node:fs';
 import {
   WebDriverSession,
   freshProfile,
   launchHost,
   hostEnvironment,
   certificateArgs,
+  readStore as readKeptStore,
   storeFileOf,
+  storeFolderOf,
 } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
@@ -30,7 +32,7 @@ const TRICKY = {
 };
 
 const profile = freshProfile();
-const storeFile = storeFileOf(profile);
+const storeFile = storeFileOf(profile, ORIGIN);
 let backOffice;
 let firstDocumentScript = ''; // run by the first back-office document of a run only
 let run = 0; // the host run that the documents served now belong to
@@ -84,13 +86,7 @@ useFixture(
 );
 
 const seenFrom = (origin, from = 0) => seen.slice(from).find((s) => s.origin === origin && s.run === run);
-const readStore = () => {
-  try {
-    return JSON.parse(readFileSync(storeFile, 'utf8'));
-  } catch {
-    return null;
-  }
-};
+const readStore = () => ({ origins: readKeptStore(profile) });
 const storedEntries = () => readStore()?.origins?.[ORIGIN];
 
 function startRun() {
@@ -146,6 +142,7 @@ test('one run: values are saved, removed keys stay removed, hostile scripts get 
     const afterChange = readStore();
     assert.deepEqual(Object.keys(afterChange.origins), [ORIGIN]);
     assert.deepEqual(storedEntries(), { token: 't1', gone: 'g1', '../../../escape': 'e1', ...TRICKY });
+    assert.equal(statSync(storeFolderOf(profile)).mode & 0o777, 0o700);
     assert.equal(statSync(storeFile).mode & 0o777, 0o600);
 
     // After a reload: one more value, one key removed (a sign-out of one part).
@@ -207,7 +204,7 @@ test('the next run finds them before its scripts run; a sign-out stays, a late c
 
     // Sign-out: the storage emptied, then a reload, which must not bring it back.
     await session.execute('localStorage.clear()');
-    await waitFor('the emptied storage saved', () => readStore() && storedEntries() === undefined);
+    await waitFor('the emptied storage saved', () => storedEntries() === undefined);
     const beforeReload = seen.length;
     await session.execute('location.reload()');
     await session.switchToFrame(null);
@@ -255,7 +252,6 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
 
   test('the demo sign-in kept in localStorage is there after a restart', async () => {
     const demoProfile = freshProfile();
-    const demoStore = storeFileOf(demoProfile);
     const first = await start(demoProfile);
     try {
       await first.switchToFrame(0);
@@ -265,13 +261,9 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
       await waitFor('nothing remembered yet', async () => (await remembered(first)) === '空');
       await first.execute('document.getElementById("signin-name").value = "张三"');
       await first.click('#signin');
-      await waitFor('the sign-in saved', () => {
-        try {
-          return Object.values(JSON.parse(readFileSync(demoStore, 'utf8')).origins[DEMO_ORIGIN]).includes('张三');
-        } catch {
-          return false;
-        }
-      });
+      await waitFor('the sign-in saved', () =>
+        Object.values(readKeptStore(demoProfile)[DEMO_ORIGIN] ?? {}).includes('张三'),
+      );
     } finally {
       await first.close();
     }

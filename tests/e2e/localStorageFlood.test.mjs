@@ -1,15 +1,19 @@
 // A back office that rewrites a large localStorage value all the time: the
 // host keeps answering the shell page and writes the kept store at a bounded
-// rate, not once per change.
+// rate, not once per change, and only the changing origin's file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, statSync } from 'node:fs';
-import { freshProfile, storeFileOf } from './support/host.mjs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { freshProfile, storeFileOf, writeStore } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const profile = freshProfile();
-const storeFile = storeFileOf(profile);
+const storeFile = storeFileOf(profile, 'https://admin.helmark.test');
+// Another origin's entries, kept from an earlier run.
+writeStore(profile, { 'https://www.helmark.test': { kept: 'w' } });
+const otherFile = storeFileOf(profile, 'https://www.helmark.test');
+const otherText = readFileSync(otherFile, 'utf8');
 let session;
 
 // 2.4 million characters rewritten every 300 ms, each time different.
@@ -32,6 +36,7 @@ const roundTrip = async () => {
 
 test('a storage flood keeps the bridge answering and the store written at a bounded rate', async () => {
   await waitFor('the first write of the store', () => existsSync(storeFile), { timeout: 30000 });
+  const otherInode = statSync(otherFile).ino;
   const writes = new Set();
   const sample = () => existsSync(storeFile) && writes.add(statSync(storeFile).ino);
   const sampler = setInterval(sample, 10);
@@ -49,4 +54,7 @@ test('a storage flood keeps the bridge answering and the store written at a boun
   assert.ok(writes.size <= seconds / 2 + 2, `${writes.size} writes`);
   // Before the bound the host fell minutes behind (gigabytes of reports queued).
   assert.ok(slowest < 10000, `slowest round trip ${slowest} ms`);
+  // The other origin's file was never written again.
+  assert.equal(statSync(otherFile).ino, otherInode);
+  assert.equal(readFileSync(otherFile, 'utf8'), otherText);
 });

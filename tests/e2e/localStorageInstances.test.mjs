@@ -2,24 +2,16 @@
 // what the other kept.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { WebDriverSession, freshProfile, storeFileOf } from './support/host.mjs';
+import { WebDriverSession, freshProfile, readStore } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
 const ORIGIN = 'https://admin.helmark.test';
 const profile = freshProfile();
-const storeFile = storeFileOf(profile);
 
 useFixture({ pages: { [`${ORIGIN}/`]: '<!doctype html><title>back office</title>' } });
 
-const stored = () => {
-  try {
-    return JSON.parse(readFileSync(storeFile, 'utf8')).origins?.[ORIGIN] ?? {};
-  } catch {
-    return {};
-  }
-};
+const stored = () => readStore(profile)[ORIGIN] ?? {};
 
 async function startInstance() {
   const session = await WebDriverSession.start({ profile });

@@ -4,9 +4,18 @@
 // one of its entries before its own scripts run.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { certificateArgs, freshProfile, hostEnvironment, launchHost, storeFileOf } from './support/host.mjs';
+import {
+  certificateArgs,
+  freshProfile,
+  hostEnvironment,
+  launchHost,
+  readStore,
+  singleStoreFileOf,
+  storeFolderOf,
+  writeStore,
+} from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 
@@ -21,9 +30,10 @@ fetch('/first-script?' + new URLSearchParams({ count: localStorage.length, sampl
 const ORIGINS = ['https://admin.helmark.test', ...Array.from({ length: 31 }, (_, i) => `https://s${i}.helmark.test`)];
 const KEYS_PER_ORIGIN = 3125;
 
-function writeStore(profile, origins) {
-  mkdirSync(path.dirname(storeFileOf(profile)), { recursive: true, mode: 0o700 });
-  writeFileSync(storeFileOf(profile), JSON.stringify({ version: 1, origins }), { mode: 0o600 });
+// As an earlier version kept it: every origin in one file.
+function writeSingleStoreFile(profile, origins) {
+  mkdirSync(path.dirname(singleStoreFileOf(profile)), { recursive: true, mode: 0o700 });
+  writeFileSync(singleStoreFileOf(profile), JSON.stringify({ version: 1, origins }), { mode: 0o600 });
 }
 
 function writeLargeStore(profile) {
@@ -35,10 +45,10 @@ function writeLargeStore(profile) {
     for (let i = 0; i < count; i++, key++) entries[`key-${key}`] = `${key}-`.padEnd(600, 'v');
     origins[origin] = entries;
   }
-  writeStore(profile, origins);
+  writeSingleStoreFile(profile, origins);
 }
 
-test('a store of about 60 MB is read beside the main loop, and the back office finds all of its entries', async () => {
+test('a store of about 60 MB kept by an earlier version is read beside the main loop and moved to one file per origin, and the back office finds all of its entries', async () => {
   backOffice.page('https://admin.helmark.test/', PAGE);
   const profile = freshProfile();
   writeLargeStore(profile);
@@ -59,6 +69,11 @@ test('a store of about 60 MB is read beside the main loop, and the back office f
     host.child.kill();
     await host.exited;
   }
+  assert.equal(existsSync(singleStoreFileOf(profile)), false);
+  assert.equal(readdirSync(storeFolderOf(profile)).length, ORIGINS.length);
+  const stored = readStore(profile);
+  assert.equal(Object.keys(stored[ORIGINS[0]]).length, KEYS_PER_ORIGIN + 1);
+  assert.equal(Object.keys(stored[ORIGINS[31]]).length, KEYS_PER_ORIGIN);
 });
 
 // A store 300 kB under its 64 MiB limit; a company page framed in the back
@@ -88,7 +103,7 @@ test("a write past the store's size limit keeps the back office's change and lea
     await waitFor(
       "the back office's new token in the store",
       () => {
-        stored = JSON.parse(readFileSync(storeFileOf(profile), 'utf8')).origins;
+        stored = readStore(profile);
         return stored['https://admin.helmark.test']?.token === 't2';
       },
       { timeout: 60000, interval: 500 },

@@ -21,6 +21,7 @@ import {
   freshProfile,
   hostEnvironment,
   HOST_BINARY,
+  readStore,
   WebDriverSession,
 } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
@@ -137,15 +138,7 @@ test('a full disk is reported once, the host works on, and what could be kept is
       closeSync(fd);
     }
   };
-  const stored = () => {
-    try {
-      return JSON.parse(readFileSync(path.join(data, 'local-storage.json'), 'utf8')).origins[
-        'https://admin.helmark.test'
-      ];
-    } catch {
-      return undefined;
-    }
-  };
+  const stored = () => readStore(profile)['https://admin.helmark.test'];
   // The back office reports the storage it starts with.
   backOffice.page('https://admin.helmark.test/', (request, response) => {
     response.writeHead(200, {
@@ -173,7 +166,10 @@ test('a full disk is reported once, the host works on, and what could be kept is
       await session.execute('localStorage.setItem("second", "2")');
       await waitFor('the report', () => session.stderr().match(report));
       await session.execute('localStorage.setItem("third", "3")');
-      await waitFor('a second refused write', () => count(session.stderr(), /^local storage not saved \(.+\): /) >= 2);
+      await waitFor(
+        'a second refused write',
+        () => count(session.stderr(), /^local storage of \S+ not saved \(.+\): /) >= 2,
+      );
       assert.equal(count(session.stderr(), report), 1, session.stderr());
       assert.deepEqual(stored(), { first: '1' }, 'the store as it was');
       assert.equal(await session.execute('return localStorage.getItem("third")'), '3');

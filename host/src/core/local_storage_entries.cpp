@@ -192,6 +192,40 @@ Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view 
   return result;
 }
 
+Result<StoredOrigin> parseStoredOrigin(std::string_view text, std::string_view companyDomain) {
+  json file = parseBoundedJson(text, kMaxStoreNesting);
+  if (file.is_discarded()) return Failure("not valid JSON");
+  if (!file.is_object() || file.value("version", json()) != json(1)) return Failure("not a version 1 store");
+  const auto origin = file.find("origin");
+  const auto trusted = origin != file.end() && origin->is_string()
+                           ? trustedBackOfficeOrigin(origin->get_ref<const std::string&>(), companyDomain)
+                           : std::nullopt;
+  if (!trusted) return Failure("an origin is not trusted");
+  const auto entries = file.find("entries");
+  if (entries == file.end()) return Failure("no entries");
+  std::size_t bytes = 0;
+  auto read = readEntries(*entries, bytes);
+  if (!read) return Failure(read.error());
+  if (bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
+  return StoredOrigin{*trusted, std::move(*read)};
+}
+
+std::string serializeStoredOrigin(const std::string& origin, const StorageEntries& entries) {
+  return json{{"version", 1}, {"origin", origin}, {"entries", entries}}.dump();
+}
+
+std::size_t storedOriginBytes(const std::string& origin, const StorageEntries& entries) {
+  // {"entries":…,"origin":…,"version":1}: the object's keys in order.
+  constexpr std::size_t kFrameBytes = std::string_view(R"({"entries":,"origin":,"version":1})").size();
+  return kFrameBytes + json(origin).dump().size() + json(entries).dump().size();
+}
+
+std::string storedOriginFileName(std::string_view origin) {
+  std::string name = "https_";
+  for (const char c : origin.substr(std::string_view("https://").size())) name += c == ':' ? '_' : c;
+  return name + ".json";
+}
+
 std::string serializeStorageStore(const StoredOrigins& origins) {
   json store = {{"version", 1}, {"origins", json::object()}};
   for (const auto& [origin, entries] : origins) store["origins"][origin] = entries;

@@ -62,4 +62,20 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
 Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain);
 std::string serializeStorageStore(const StoredOrigins& origins);
 
+// The file of one origin in the store's folder:
+// {"version": 1, "origin": origin, "entries": {key: value}}, the origin
+// trusted, its entries within the quota; same errors as parseStorageStore.
+struct StoredOrigin {
+  std::string origin;
+  StorageEntries entries;
+};
+Result<StoredOrigin> parseStoredOrigin(std::string_view text, std::string_view companyDomain);
+std::string serializeStoredOrigin(const std::string& origin, const StorageEntries& entries);
+// Bytes of serializeStoredOrigin's text, without making it.
+std::size_t storedOriginBytes(const std::string& origin, const StorageEntries& entries);
+// The name of that file for a trusted origin in its canonical form:
+// "https_<host>[_<port>].json" (a host has no "_"; the prefix keeps names
+// such as "con" that Windows reserves from the start of the name).
+std::string storedOriginFileName(std::string_view origin);
+
 }  // namespace helmark

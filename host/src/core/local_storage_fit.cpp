@@ -1,7 +1,5 @@
 #include "core/local_storage_fit.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -9,23 +7,17 @@
 namespace helmark {
 namespace {
 
-// `{"origins":{},"version":1}`: the text around the origins.
-constexpr std::size_t kStoreFrameBytes = 26;
-
-// Each origin's `"origin":{...}` as the store's text holds it, with the comma
-// that follows it (the last one has none).
+// Each origin's file as the store's folder holds it.
 std::map<std::string, std::size_t> originTextBytes(const StoredOrigins& origins) {
   std::map<std::string, std::size_t> bytes;
-  for (const auto& [origin, entries] : origins) {
-    bytes.emplace(origin, nlohmann::json(origin).dump().size() + 1 + nlohmann::json(entries).dump().size() + 1);
-  }
+  for (const auto& [origin, entries] : origins) bytes.emplace(origin, storedOriginBytes(origin, entries));
   return bytes;
 }
 
 std::size_t textBytesOf(const std::map<std::string, std::size_t>& originBytes) {
-  std::size_t bytes = kStoreFrameBytes;
+  std::size_t bytes = 0;
   for (const auto& [origin, size] : originBytes) bytes += size;
-  return originBytes.empty() ? bytes : bytes - 1;
+  return bytes;
 }
 
 std::size_t bytesOf(const std::map<std::string, std::size_t>& originBytes, const std::string& origin) {

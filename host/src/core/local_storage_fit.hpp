@@ -10,8 +10,8 @@
 
 namespace helmark {
 
-// Bytes of the store's text as serializeStorageStore writes it, counted
-// origin by origin, without making the whole text.
+// Bytes of the store's files, one per origin as serializeStoredOrigin writes
+// it, without making their texts.
 std::size_t storeTextBytes(const StoredOrigins& origins);
 
 // A store that would pass its size limit: one origin's growth must not cost

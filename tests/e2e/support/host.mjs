@@ -1,7 +1,7 @@
 // Starting the real host: directly as a process, or under a WebDriver session
 // (WebKitWebDriver) that can read and drive the shell page.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import net from 'node:net';
@@ -31,9 +31,49 @@ export function freshProfile() {
   return mkdtempSync(path.join(tmpdir(), 'helmark-profile-'));
 }
 
-// The kept localStorage's store file of the host run on `profile`.
-export function storeFileOf(profile) {
+// The kept localStorage of the host run on `profile`: a folder with one file
+// per origin, {version: 1, origin, entries}.
+export function storeFolderOf(profile) {
+  return path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage');
+}
+
+// The single store file of earlier versions, which the host moves into the folder.
+export function singleStoreFileOf(profile) {
   return path.join(profile, 'com.veltrix.helmark.desktop', 'local-storage.json');
+}
+
+// The file of one origin in the store's folder.
+export function storeFileOf(profile, origin) {
+  return path.join(storeFolderOf(profile), `https_${origin.slice('https://'.length).replace(':', '_')}.json`);
+}
+
+// What the store holds, {origin: {key: value}}: each file as it is now (the
+// host replaces a file whole, by renaming a new one over it).
+export function readStore(profile) {
+  const origins = {};
+  let names;
+  try {
+    names = readdirSync(storeFolderOf(profile));
+  } catch {
+    return origins;
+  }
+  for (const name of names.filter((n) => n.endsWith('.json'))) {
+    try {
+      const file = JSON.parse(readFileSync(path.join(storeFolderOf(profile), name), 'utf8'));
+      origins[file.origin] = file.entries;
+    } catch (error) {
+      if (error.code !== 'ENOENT') throw error; // removed since it was listed
+    }
+  }
+  return origins;
+}
+
+// Writes a store as the host writes it, for the user only.
+export function writeStore(profile, origins) {
+  mkdirSync(storeFolderOf(profile), { recursive: true, mode: 0o700 });
+  for (const [origin, entries] of Object.entries(origins)) {
+    writeFileSync(storeFileOf(profile, origin), JSON.stringify({ version: 1, origin, entries }), { mode: 0o600 });
+  }
 }
 
 export function hostEnvironment(profile, extra = {}) {

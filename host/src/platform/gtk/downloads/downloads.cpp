@@ -24,6 +24,17 @@
 #include "platform/gtk/opener/url_launcher.hpp"
 
 namespace helmark::gtk {
+
+// The descriptor of a handed download's temporary file, closed with it. Not
+// in the file's anonymous namespace: HandedTransfer below holds one.
+struct CloseFile {
+  void operator()(int* fd) const {
+    close(*fd);
+    delete fd;
+  }
+};
+using FileDescriptor = std::unique_ptr<int, CloseFile>;
+
 namespace {
 
 constexpr char kTransferKey[] = "helmark-download";
@@ -50,14 +61,6 @@ std::string failureReason(const GError* error) {
   }
   return "未知错误";
 }
-
-struct CloseFile {
-  void operator()(int* fd) const {
-    close(*fd);
-    delete fd;
-  }
-};
-using FileDescriptor = std::unique_ptr<int, CloseFile>;
 
 // All of `bytes` to `fd`; false with errno on a failure.
 bool writeAll(int fd, const std::string& bytes) {

@@ -18,7 +18,8 @@ namespace {
 
 constexpr const char* kStorageWorld = "helmark-storage";
 constexpr const char* kHandlerName = "helmarkStorage";
-constexpr const char* kStoreFileName = "local-storage.json";
+constexpr const char* kStoreFolderName = "local-storage";
+constexpr const char* kSingleStoreFileName = "local-storage.json";  // of earlier versions
 constexpr const char* kStoreLockName = "local-storage.lock";
 
 // A JavaScript string literal of the text: JSON's own escaping, ASCII only.
@@ -41,8 +42,9 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       companyDomain_(context.settings.companyDomain),
       backOfficeOrigin_(
           trustedOrigin(context.settings.defaultBackOfficeUrl, context.settings.companyDomain).value_or(std::string())),
-      file_(profileDirectory(context.configuration.identifier) / kStoreFileName, context.settings.companyDomain,
-            [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
+      store_(profileDirectory(context.configuration.identifier) / kStoreFolderName,
+             profileDirectory(context.configuration.identifier) / kSingleStoreFileName, context.settings.companyDomain,
+             [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
       lock_(profileDirectory(context.configuration.identifier) / kStoreLockName),
       unwritable_(std::move(unwritable)),
       closingDocuments_(view, window) {
@@ -57,8 +59,8 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
     auto read = std::make_shared<ReadStore>();
     {
       const std::lock_guard held(lock_);
-      read->origins = file_.load();
-      read->stamp = stampOf(file_.path());
+      read->origins = store_.load();
+      read->stamp = stampOf(store_.folder());
     }
     for (const auto& [origin, entries] : read->origins) {
       read->restoreSources.emplace(origin, "if (location.origin === " + stringLiteral(origin) +
@@ -205,12 +207,12 @@ void LocalStorageKeeper::saveNow() {
   lastSave_ = g_get_monotonic_time();
   changed_ = false;
   if (finishing_) {
-    written(writeStore(file_, lock_, writeRequest()));
+    written(writeStore(store_, lock_, writeRequest()));
     return;
   }
   saving_ = true;
   worker_.post([this, request = writeRequest()]() mutable -> std::function<void()> {
-    auto outcome = std::make_shared<StoreWriteOutcome>(writeStore(file_, lock_, std::move(request)));
+    auto outcome = std::make_shared<StoreWriteOutcome>(writeStore(store_, lock_, std::move(request)));
     return [this, outcome] {
       saving_ = false;
       written(std::move(*outcome));

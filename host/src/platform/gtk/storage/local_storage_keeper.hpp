@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/application_context.hpp"
-#include "core/local_storage_file.hpp"
+#include "core/local_storage_folder.hpp"
 #include "core/local_storage_entries.hpp"
 #include "platform/gtk/storage/closing_documents.hpp"
 #include "platform/gtk/storage/storage_worker.hpp"
@@ -39,7 +39,8 @@ namespace helmark::gtk {
 // registered for that world alone: when the document starts, after changes
 // (debounced), when hidden and when unloaded. The host checks each report
 // as untrusted and writes the store when the entries differ, at most once
-// every kSaveIntervalMs (and at close).
+// every kSaveIntervalMs (and at close); a write takes only the files of the
+// origins that changed.
 // Close: the view outlives the window, hidden, until every open document has
 // reported once more (bounded), so the last changes are kept.
 // Another program on the same profile: each write takes only this program's
@@ -93,7 +94,7 @@ class LocalStorageKeeper {
   // unsaved and is told.
   void written(StoreWriteOutcome outcome);
   // Logs each origin whose changes a write left out for the store's size,
-  // once until a write takes a change of it (`written_` is still the file
+  // once until a write takes a change of it (`written_` is still the store
   // before this write).
   void tellLeftOut(const StoredOrigins& nowWritten, const std::vector<std::string>& leftOut);
 
@@ -103,18 +104,18 @@ class LocalStorageKeeper {
 
   std::string companyDomain_;
   std::string backOfficeOrigin_;  // of the address the window frames first
-  StorageStoreFile file_;
+  StorageStoreFolder store_;
   StoreLock lock_;
   Unwritable unwritable_;
   StoredOrigins stored_;   // what this program's documents hold, as last reported
   StoredOrigins written_;  // stored_ as of the last read or write of the store
-  // What the store file holds when that is not written_: another program's
+  // What the store holds when that is not written_: another program's
   // entries taken in. Its stamp tells whether it changed since.
   std::optional<StoredOrigins> onDisk_;
   StoreFileStamp onDiskStamp_;
   // Origins whose changes were left out for the store's size (tellLeftOut).
   std::set<std::string> leftOut_;
-  bool unsaved_ = false;  // stored_ holds more than the file: the profile refused it
+  bool unsaved_ = false;  // stored_ holds more than the store: the profile refused it
   bool changed_ = false;  // stored_ changed since the last write
   gint64 lastSave_ = 0;   // monotonic microseconds
   SourceId saveTimer_;

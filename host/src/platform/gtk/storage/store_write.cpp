@@ -8,30 +8,31 @@
 
 namespace helmark::gtk {
 
-StoreWriteOutcome writeStore(StorageStoreFile& file, StoreLock& lock, StoreWriteRequest request) {
+StoreWriteOutcome writeStore(StorageStoreFolder& store, StoreLock& lock, StoreWriteRequest request) {
   const std::lock_guard held(lock);
   StoreWriteOutcome outcome;
-  const bool changedOnDisk = stampOf(file.path()) != request.onDiskStamp;
+  // What the folder holds: read again only when another program saved since.
+  const bool changedOnDisk = stampOf(store.folder()) != request.onDiskStamp;
+  std::optional<StoredOrigins> loaded;
+  if (changedOnDisk) loaded = store.load();
+  const StoredOrigins& onDisk = loaded ? *loaded : request.onDisk ? *request.onDisk : request.base;
   std::optional<StoredOrigins> merged;
-  if (changedOnDisk || request.onDisk) {
-    merged = mergeStoredOrigins(changedOnDisk ? file.load() : *request.onDisk, request.base, request.mine);
-  }
+  if (changedOnDisk || request.onDisk) merged = mergeStoredOrigins(onDisk, request.base, request.mine);
   const StoredOrigins& wanted = merged ? *merged : request.mine;
-  outcome.saved = file.save(wanted);
+  outcome.saved = store.save(wanted, onDisk);
   if (outcome.saved) {
     if (merged && *merged != request.mine) outcome.onDisk = std::move(merged);
   } else if (outcome.saved.refused.empty()) {
-    StoredOrigins current = file.load();
-    std::optional<FittedStore> fitted = fitStoreWithin(wanted, current, request.keptFirst, file.sizeLimit());
-    if (fitted) outcome.saved = file.save(fitted->origins);
+    std::optional<FittedStore> fitted = fitStoreWithin(wanted, onDisk, request.keptFirst, store.sizeLimit());
+    if (fitted) outcome.saved = store.save(fitted->origins, onDisk);
     if (fitted && outcome.saved) {
       outcome.kept = std::move(fitted->origins);
       outcome.leftOut = std::move(fitted->leftOut);
     } else if (outcome.saved.refused.empty()) {
-      outcome.kept = std::move(current);
+      outcome.kept = onDisk;
     }
   }
-  outcome.onDiskStamp = stampOf(file.path());
+  outcome.onDiskStamp = stampOf(store.folder());
   outcome.mine = std::move(request.mine);
   return outcome;
 }

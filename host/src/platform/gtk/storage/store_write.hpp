@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/local_storage_entries.hpp"
-#include "core/local_storage_file.hpp"
+#include "core/local_storage_folder.hpp"
 #include "platform/gtk/storage/store_file_stamp.hpp"
 #include "platform/gtk/storage/store_lock.hpp"
 
@@ -38,7 +38,8 @@ struct StoreWriteOutcome {
 };
 
 // Under the lock: takes in another program's save (its keys stay, this
-// program's changes go on top), then writes; over the size limit, what fits.
-StoreWriteOutcome writeStore(StorageStoreFile& file, StoreLock& lock, StoreWriteRequest request);
+// program's changes go on top), then writes the origins that changed; over
+// the size limit, what fits.
+StoreWriteOutcome writeStore(StorageStoreFolder& store, StoreLock& lock, StoreWriteRequest request);
 
 }  // namespace helmark::gtk
