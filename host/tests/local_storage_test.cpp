@@ -371,6 +371,22 @@ TEST(StorageStoreFolder, MovesTheSingleFileOfEarlierVersionsIntoTheFolder) {
   EXPECT_FALSE(fs::exists(bad.singleFile));
 }
 
+TEST(StorageStoreFolder, LoadsOneOriginAlone) {
+  const std::string admin = "https://admin.helmark.test";
+  StoreFixture store;
+  ASSERT_TRUE(store.store.save(kSaved, {}));
+  EXPECT_EQ(store.store.loadOrigin(admin), (StoredOrigins{{admin, kSaved.at(admin)}}));
+  EXPECT_TRUE(store.store.loadOrigin("https://none.helmark.test").empty());
+  EXPECT_TRUE(store.store.loadOrigin("").empty());  // no back office in the settings' trust
+
+  // From an earlier version's single file, which it moves first.
+  StoreFixture earlier;
+  writeFile(earlier.singleFile, serializeStorageStore(kSaved));
+  EXPECT_EQ(earlier.store.loadOrigin(admin), (StoredOrigins{{admin, kSaved.at(admin)}}));
+  EXPECT_EQ(earlier.files(), kSavedFiles);
+  EXPECT_EQ(earlier.store.load(), kSaved);
+}
+
 TEST(StorageStoreFolder, ARefusedWriteNamesTheSystemsReason) {
   StoreFixture store;
   // The profile directory's place is taken by a file: no folder can be made.

@@ -22,12 +22,20 @@ import { waitFor } from './support/wait.mjs';
 let backOffice;
 useFixture({ pages: {} }, (parts) => ({ backOffice } = parts));
 
-// Tells what its storage held when its scripts began, and one value.
-const PAGE = `<!doctype html><title>工单</title><script>
-fetch('/first-script?' + new URLSearchParams({ count: localStorage.length, sample: localStorage.getItem('key-77') }));
+// Tells what its storage held when its scripts began, and one value; the
+// back office frames a page of another origin of the store, which does the same.
+const reportFirst = (path, key) => `<script>
+fetch('${path}?' + new URLSearchParams({ count: localStorage.length, sample: localStorage.getItem('${key}') }));
 </script>`;
+const PAGE = `<!doctype html><title>工单</title>${reportFirst('/first-script', 'key-77')}
+<iframe src="https://www.helmark.test/"></iframe>`;
+const OTHER_PAGE = `<!doctype html><title>other</title>${reportFirst('/other-first-script', 'key-3202')}`;
 
-const ORIGINS = ['https://admin.helmark.test', ...Array.from({ length: 31 }, (_, i) => `https://s${i}.helmark.test`)];
+const ORIGINS = [
+  'https://admin.helmark.test',
+  'https://www.helmark.test',
+  ...Array.from({ length: 30 }, (_, i) => `https://s${i}.helmark.test`),
+];
 const KEYS_PER_ORIGIN = 3125;
 
 // As an earlier version kept it: every origin in one file.
@@ -50,6 +58,7 @@ function writeLargeStore(profile) {
 
 test('a store of about 60 MB kept by an earlier version is read beside the main loop and moved to one file per origin, and the back office finds all of its entries', async () => {
   backOffice.page('https://admin.helmark.test/', PAGE);
+  backOffice.page('https://www.helmark.test/', OTHER_PAGE);
   const profile = freshProfile();
   writeLargeStore(profile);
   const host = launchHost({ args: [...certificateArgs(), '--main-loop-watch'], env: hostEnvironment(profile) });
@@ -60,6 +69,14 @@ test('a store of about 60 MB kept by an earlier version is read beside the main 
     const seen = new URLSearchParams(first.search);
     assert.equal(seen.get('count'), String(KEYS_PER_ORIGIN + 1));
     assert.equal(seen.get('sample'), '77-'.padEnd(600, 'v'));
+    // The back office's origin is read first; the others are in place before
+    // a document of theirs starts.
+    const other = await waitFor('the framed page', () =>
+      backOffice.requests.find((r) => r.path === '/other-first-script'),
+    );
+    const otherSeen = new URLSearchParams(other.search);
+    assert.equal(otherSeen.get('count'), String(KEYS_PER_ORIGIN));
+    assert.equal(otherSeen.get('sample'), '3202-'.padEnd(600, 'v'));
     // Reading and parsing the store, and making its restore scripts, took
     // the main loop 3.5 to 5.4 s when it happened there.
     const late = [...host.stderr().matchAll(/^main loop late: (\d+) ms$/gm)].map((m) => Number(m[1]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,32 +73,54 @@ StoredOrigins StorageStoreFolder::load() {
       setAside(file, "too many origins");
       continue;
     }
-    Result<std::string> text = readText(file, std::min(sizeLimit_, kMaxStorageReportBytes));
-    if (!text) {
-      setAside(file, text.error());
-      continue;
+    if (std::optional<StoredOrigin> read = readOriginFile(file, total)) {
+      origins.emplace(std::move(read->origin), std::move(read->entries));
     }
-    if (total + text->size() > sizeLimit_) {
-      setAside(file, "the store would exceed its size limit");
-      continue;
-    }
-    Result<StoredOrigin> parsed = parseStoredOrigin(*text, companyDomain_);
-    if (!parsed) {
-      setAside(file, parsed.error());
-      continue;
-    }
-    if (storedOriginFileName(parsed->origin) != pathText(file.filename())) {
-      setAside(file, "named for another origin");
-      continue;
-    }
-    total += text->size();
-    origins.emplace(std::move(parsed->origin), std::move(parsed->entries));
   }
   // What the single file holds and could not be moved yet is kept all the same.
   for (auto& [origin, entries] : unmoved) {
     if (origins.size() < kMaxStoredOrigins) origins.emplace(origin, std::move(entries));
   }
   return origins;
+}
+
+StoredOrigins StorageStoreFolder::loadOrigin(const std::string& origin) {
+  StoredOrigins unmoved = moveSingleFile();
+  StoredOrigins origins;
+  if (!origin.starts_with("https://")) return origins;  // no trusted origin at all
+  const fs::path file = folder_ / storedOriginFileName(origin);
+  std::error_code error;
+  std::size_t total = 0;
+  if (fs::exists(file, error)) {
+    if (std::optional<StoredOrigin> read = readOriginFile(file, total); read && read->origin == origin) {
+      origins.emplace(origin, std::move(read->entries));
+    }
+  }
+  if (const auto found = unmoved.find(origin); found != unmoved.end()) origins.emplace(origin, found->second);
+  return origins;
+}
+
+std::optional<StoredOrigin> StorageStoreFolder::readOriginFile(const fs::path& file, std::size_t& total) {
+  Result<std::string> text = readText(file, std::min(sizeLimit_, kMaxStorageReportBytes));
+  if (!text) {
+    setAside(file, text.error());
+    return std::nullopt;
+  }
+  if (total + text->size() > sizeLimit_) {
+    setAside(file, "the store would exceed its size limit");
+    return std::nullopt;
+  }
+  Result<StoredOrigin> parsed = parseStoredOrigin(*text, companyDomain_);
+  if (!parsed) {
+    setAside(file, parsed.error());
+    return std::nullopt;
+  }
+  if (storedOriginFileName(parsed->origin) != pathText(file.filename())) {
+    setAside(file, "named for another origin");
+    return std::nullopt;
+  }
+  total += text->size();
+  return std::move(*parsed);
 }
 
 StoreSave StorageStoreFolder::save(const StoredOrigins& origins, const StoredOrigins& previous) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/local_storage_entries.hpp"
@@ -39,6 +40,9 @@ class StorageStoreFolder {
   // oversized or misnamed file is set aside (renamed to "<name>.bad") with
   // one log line; the other origins load.
   StoredOrigins load();
+  // The stored entries of one origin alone (none or one), read and checked as
+  // load() does: what a start needs first.
+  StoredOrigins loadOrigin(const std::string& origin);
 
   // Makes the folder hold `origins`, given that it holds `previous`: writes
   // the files of origins whose entries differ and removes those of origins
@@ -55,6 +59,9 @@ class StorageStoreFolder {
   // own yet get one, then it goes. Kept when that fails, for the next load;
   // what it holds for the origins not moved is returned then.
   StoredOrigins moveSingleFile();
+  // One origin's file, checked; `total`, the bytes read so far, grows by its
+  // size. A bad file is set aside.
+  std::optional<StoredOrigin> readOriginFile(const std::filesystem::path& file, std::size_t& total);
   void setAside(const std::filesystem::path& file, const std::string& reason);
 
   std::filesystem::path folder_;

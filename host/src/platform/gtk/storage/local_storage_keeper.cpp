@@ -55,6 +55,17 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
         return holdUntilRead(decision, type);
       });
+  // The back office's own origin first: its documents may start once that is
+  // in place, while the other origins of a large store are still read.
+  worker_.post([this]() -> std::function<void()> {
+    auto read = std::make_shared<ReadStore>();
+    {
+      const std::lock_guard held(lock_);
+      read->origins = store_.loadOrigin(backOfficeOrigin_);
+    }
+    makeRestoreSources(*read);
+    return [this, read] { storeRead(std::move(*read), false); };
+  });
   worker_.post([this]() -> std::function<void()> {
     auto read = std::make_shared<ReadStore>();
     {
@@ -62,12 +73,9 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
       read->origins = store_.load();
       read->stamp = stampOf(store_.folder());
     }
-    for (const auto& [origin, entries] : read->origins) {
-      read->restoreSources.emplace(origin, "if (location.origin === " + stringLiteral(origin) +
-                                               ") globalThis.__helmarkRestore = JSON.parse(" +
-                                               stringLiteral(nlohmann::json(entries).dump()) + ");");
-    }
-    return [this, read] { storeRead(std::move(*read)); };
+    read->origins.erase(backOfficeOrigin_);  // read first
+    makeRestoreSources(*read);
+    return [this, read] { storeRead(std::move(*read), true); };
   });
 
   // The view and its content manager outlive the keeper; the window may too.
@@ -80,27 +88,44 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
 
 LocalStorageKeeper::~LocalStorageKeeper() { releaseHeldNavigations(); }
 
+void LocalStorageKeeper::makeRestoreSources(ReadStore& read) {
+  for (const auto& [origin, entries] : read.origins) {
+    read.restoreSources.emplace(origin, "if (location.origin === " + stringLiteral(origin) +
+                                            ") globalThis.__helmarkRestore = JSON.parse(" +
+                                            stringLiteral(nlohmann::json(entries).dump()) + ");");
+  }
+}
+
 gboolean LocalStorageKeeper::holdUntilRead(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (read_ || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || !g_str_has_prefix(uri, "https:")) return FALSE;
+  std::string origin = trustedOrigin(uri, companyDomain_).value_or(std::string());
+  if (backOfficeRead_ && !origin.empty() && origin == backOfficeOrigin_) return FALSE;
   // The others decide once it is let go (the engine's default: use).
-  heldNavigations_.push_back(retainObject(decision));
+  heldNavigations_.push_back({retainObject(decision), std::move(origin)});
   return TRUE;
 }
 
-void LocalStorageKeeper::releaseHeldNavigations() {
-  for (const auto& decision : heldNavigations_) webkit_policy_decision_use(decision.get());
-  heldNavigations_.clear();
+void LocalStorageKeeper::releaseHeldNavigations(const std::string* onlyOrigin) {
+  std::erase_if(heldNavigations_, [onlyOrigin](const HeldNavigation& held) {
+    if (onlyOrigin && held.origin != *onlyOrigin) return false;
+    webkit_policy_decision_use(held.decision.get());
+    return true;
+  });
 }
 
-void LocalStorageKeeper::storeRead(ReadStore read) {
-  stored_ = std::move(read.origins);
-  written_ = stored_;
-  onDiskStamp_ = read.stamp;
-  // Data first: the world's script takes what they leave in the world.
+void LocalStorageKeeper::storeRead(ReadStore read, bool whole) {
+  for (auto& [origin, entries] : read.origins) {
+    written_[origin] = entries;
+    stored_.emplace(origin, std::move(entries));  // unless one of its documents reported already
+  }
+  if (whole) onDiskStamp_ = read.stamp;
+  // Data first: the world's script takes what they leave in the world. The
+  // world's scripts go after the data scripts added now.
+  for (const UserScriptPtr& script : worldScripts_) webkit_user_content_manager_remove_script(content_, script.get());
   for (auto& [origin, source] : read.restoreSources) {
     UserScriptPtr script =
         documentStartScript(source, ScriptFrames::All, kStorageWorld, {"https://" + originHost(origin) + "/*"});
@@ -108,11 +133,21 @@ void LocalStorageKeeper::storeRead(ReadStore read) {
     webkit_user_content_manager_add_script(content_, script.get());
     restoreScripts_.emplace(origin, std::move(script));
   }
-  const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain_);
-  addDocumentStartScript(content_, page_scripts::storage_world, ScriptFrames::All, kStorageWorld, trusted);
-  addDocumentStartScript(content_, page_scripts::storage_notifier, ScriptFrames::All, nullptr, trusted);
+  if (worldScripts_.empty()) {
+    const std::vector<std::string> trusted = trustedUrlPatterns(companyDomain_);
+    worldScripts_.push_back(
+        documentStartScript(page_scripts::storage_world, ScriptFrames::All, kStorageWorld, trusted));
+    worldScripts_.push_back(documentStartScript(page_scripts::storage_notifier, ScriptFrames::All, nullptr, trusted));
+  }
+  for (const UserScriptPtr& script : worldScripts_) webkit_user_content_manager_add_script(content_, script.get());
+  if (!whole) {
+    backOfficeRead_ = true;
+    releaseHeldNavigations(&backOfficeOrigin_);
+    return;
+  }
   read_ = true;
   releaseHeldNavigations();
+  if (changed_ || unsaved_) scheduleSave();
 }
 
 void LocalStorageKeeper::received(const std::string& text) {
@@ -180,7 +215,9 @@ void LocalStorageKeeper::keep(const std::string& origin, StorageEntries entries)
 }
 
 void LocalStorageKeeper::scheduleSave() {
-  if (saveTimer_.active()) return;
+  // Nothing is written before the whole store is read: a write takes what
+  // the store holds as its base.
+  if (!read_ || saveTimer_.active()) return;
   const gint64 now = g_get_monotonic_time();
   const gint64 due = lastSave_ + gint64{kSaveIntervalMs} * 1000;
   if (lastSave_ == 0 || now >= due) {

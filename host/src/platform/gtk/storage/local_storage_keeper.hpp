@@ -32,7 +32,8 @@ namespace helmark::gtk {
 // empty storage before the document's own scripts run. The first document of
 // an origin ends its restore for the rest of the run. The store is read and
 // these scripts made on the worker at the start, while the window and the
-// shell page come up; https navigations wait until they are in place.
+// shell page come up: the back office's own origin first, then the others;
+// an https navigation waits until its origin's restore is in place.
 // Save: a script in the document's own world only says that the storage may
 // have changed (the world cannot see that world's calls); the storage world
 // reads the storage itself and reports it to the handler "helmarkStorage",
@@ -78,9 +79,13 @@ class LocalStorageKeeper {
     StoreFileStamp stamp;
     std::map<std::string, std::string> restoreSources;
   };
-  void storeRead(ReadStore read);
+  static void makeRestoreSources(ReadStore& read);
+  // Takes in what the worker read: the back office's origin, then (`whole`)
+  // the others and the store's stamp.
+  void storeRead(ReadStore read, bool whole);
   gboolean holdUntilRead(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  void releaseHeldNavigations();
+  // Lets the held navigations go on: all, or those to one origin.
+  void releaseHeldNavigations(const std::string* onlyOrigin = nullptr);
   void received(const std::string& text);
   void endRestore(const std::string& origin);
   void keep(const std::string& origin, StorageEntries entries);
@@ -121,10 +126,17 @@ class LocalStorageKeeper {
   SourceId saveTimer_;
   std::map<std::string, UserScriptPtr> restoreScripts_;  // origin -> its data script
   std::set<std::string> openDocuments_;
-  bool saving_ = false;     // a write is on the worker
-  bool finishing_ = false;  // the loop may not run again: writes happen at once
-  bool read_ = false;       // the store is read and the restore in place
-  std::vector<GObjectPtr<WebKitPolicyDecision>> heldNavigations_;
+  bool saving_ = false;          // a write is on the worker
+  bool finishing_ = false;       // the loop may not run again: writes happen at once
+  bool read_ = false;            // the store is read and the restore in place
+  bool backOfficeRead_ = false;  // so far the back office's own origin
+  // The storage world's scripts, added again after each set of data scripts.
+  std::vector<UserScriptPtr> worldScripts_;
+  struct HeldNavigation {
+    GObjectPtr<WebKitPolicyDecision> decision;
+    std::string origin;  // trusted and canonical, or empty
+  };
+  std::vector<HeldNavigation> heldNavigations_;
   SignalConnection navigations_;
   SignalConnection reports_;
   SignalConnection webProcessEnds_;
