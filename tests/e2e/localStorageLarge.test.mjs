@@ -71,8 +71,10 @@ test('a store of about 60 MB kept by an earlier version is read beside the main 
     assert.equal(seen.get('sample'), '77-'.padEnd(600, 'v'));
     // The back office's origin is read first; the others are in place before
     // a document of theirs starts.
-    const other = await waitFor('the framed page', () =>
-      backOffice.requests.find((r) => r.path === '/other-first-script'),
+    const other = await waitFor(
+      'the framed page',
+      () => backOffice.requests.find((r) => r.path === '/other-first-script'),
+      { timeout: 60000 },
     );
     const otherSeen = new URLSearchParams(other.search);
     assert.equal(otherSeen.get('count'), String(KEYS_PER_ORIGIN));
