@@ -9,7 +9,7 @@ import {
   launchHost,
   hostEnvironment,
   certificateArgs,
-  readStore as readKeptStore,
+  readStore,
   storeFileOf,
   storeFolderOf,
 } from './support/host.mjs';
@@ -86,8 +86,7 @@ useFixture(
 );
 
 const seenFrom = (origin, from = 0) => seen.slice(from).find((s) => s.origin === origin && s.run === run);
-const readStore = () => ({ origins: readKeptStore(profile) });
-const storedEntries = () => readStore()?.origins?.[ORIGIN];
+const storedEntries = () => readStore(profile)[ORIGIN];
 
 function startRun() {
   run += 1;
@@ -139,8 +138,7 @@ test('one run: values are saved, removed keys stay removed, hostile scripts get 
     await session.switchToFrame(null);
 
     await waitFor('the values saved after the change', () => storedEntries()?.token === 't1');
-    const afterChange = readStore();
-    assert.deepEqual(Object.keys(afterChange.origins), [ORIGIN]);
+    assert.deepEqual(Object.keys(readStore(profile)), [ORIGIN]);
     assert.deepEqual(storedEntries(), { token: 't1', gone: 'g1', '../../../escape': 'e1', ...TRICKY });
     assert.equal(statSync(storeFolderOf(profile)).mode & 0o777, 0o700);
     assert.equal(statSync(storeFile).mode & 0o777, 0o600);
@@ -218,7 +216,7 @@ test('the next run finds them before its scripts run; a sign-out stays, a late c
   } finally {
     await session.close();
   }
-  assert.deepEqual(readStore().origins, { [ORIGIN]: { late: 'l1' } });
+  assert.deepEqual(readStore(profile), { [ORIGIN]: { late: 'l1' } });
 });
 
 test('the run after that has only what the last run left', async () => {
@@ -262,7 +260,7 @@ describe('on a back office with a port of its own', { skip: !process.env.HELMARK
       await first.execute('document.getElementById("signin-name").value = "张三"');
       await first.click('#signin');
       await waitFor('the sign-in saved', () =>
-        Object.values(readKeptStore(demoProfile)[DEMO_ORIGIN] ?? {}).includes('张三'),
+        Object.values(readStore(demoProfile)[DEMO_ORIGIN] ?? {}).includes('张三'),
       );
     } finally {
       await first.close();

@@ -101,6 +101,28 @@ bool isDocumentId(const json& value) {
 constexpr int kMaxReportNesting = 3;
 constexpr int kMaxStoreNesting = 4;
 
+// A store's text (the single file or one origin's file) as a version 1
+// record; discarded when it is not one, with why in `error`.
+json readStoreRecord(std::string_view text, std::string& error) {
+  json record = parseBoundedJson(text, kMaxStoreNesting);
+  if (record.is_discarded()) {
+    error = "not valid JSON";
+  } else if (!record.is_object() || record.value("version", json()) != json(1)) {
+    error = "not a version 1 store";
+    record = json(json::value_t::discarded);
+  }
+  return record;
+}
+
+// The stored entries of one origin: text only, within the quota.
+Result<StorageEntries> readStoredEntries(json& value) {
+  std::size_t bytes = 0;
+  auto entries = readEntries(value, bytes);
+  if (!entries) return entries;
+  if (bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
+  return entries;
+}
+
 constexpr std::array<std::pair<std::string_view, StorageReportKind>, 4> kReportKinds = {{
     {"opened", StorageReportKind::Opened},
     {"changed", StorageReportKind::Changed},
@@ -174,28 +196,26 @@ Result<StorageReport> parseStorageReport(std::string_view text, std::string_view
 }
 
 Result<StoredOrigins> parseStorageStore(std::string_view text, std::string_view companyDomain) {
-  json store = parseBoundedJson(text, kMaxStoreNesting);
-  if (store.is_discarded()) return Failure("not valid JSON");
-  if (!store.is_object() || store.value("version", json()) != json(1)) return Failure("not a version 1 store");
+  std::string error;
+  json store = readStoreRecord(text, error);
+  if (store.is_discarded()) return Failure(error);
   const auto origins = store.find("origins");
   if (origins == store.end() || !origins->is_object()) return Failure("no origins record");
   if (origins->size() > kMaxStoredOrigins) return Failure("too many origins");
   StoredOrigins result;
   for (auto& [origin, value] : origins->get_ref<json::object_t&>()) {
     if (!trustedBackOfficeOrigin(origin, companyDomain)) return Failure("an origin is not trusted");
-    std::size_t bytes = 0;
-    auto entries = readEntries(value, bytes);
+    auto entries = readStoredEntries(value);
     if (!entries) return Failure(entries.error());
-    if (bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
     result.emplace(origin, std::move(*entries));
   }
   return result;
 }
 
 Result<StoredOrigin> parseStoredOrigin(std::string_view text, std::string_view companyDomain) {
-  json file = parseBoundedJson(text, kMaxStoreNesting);
-  if (file.is_discarded()) return Failure("not valid JSON");
-  if (!file.is_object() || file.value("version", json()) != json(1)) return Failure("not a version 1 store");
+  std::string error;
+  json file = readStoreRecord(text, error);
+  if (file.is_discarded()) return Failure(error);
   const auto origin = file.find("origin");
   const auto trusted = origin != file.end() && origin->is_string()
                            ? trustedBackOfficeOrigin(origin->get_ref<const std::string&>(), companyDomain)
@@ -203,10 +223,8 @@ Result<StoredOrigin> parseStoredOrigin(std::string_view text, std::string_view c
   if (!trusted) return Failure("an origin is not trusted");
   const auto entries = file.find("entries");
   if (entries == file.end()) return Failure("no entries");
-  std::size_t bytes = 0;
-  auto read = readEntries(*entries, bytes);
+  auto read = readStoredEntries(*entries);
   if (!read) return Failure(read.error());
-  if (bytes > kStorageQuotaBytes) return Failure("entries exceed the quota");
   return StoredOrigin{*trusted, std::move(*read)};
 }
 

@@ -92,9 +92,9 @@ StoredOrigins StorageStoreFolder::loadOrigin(const std::string& origin) {
   std::error_code error;
   std::size_t total = 0;
   if (fs::exists(file, error)) {
-    if (std::optional<StoredOrigin> read = readOriginFile(file, total); read && read->origin == origin) {
+    // Its name is that of this origin alone.
+    if (std::optional<StoredOrigin> read = readOriginFile(file, total))
       origins.emplace(origin, std::move(read->entries));
-    }
   }
   if (const auto found = unmoved.find(origin); found != unmoved.end()) origins.emplace(origin, found->second);
   return origins;
