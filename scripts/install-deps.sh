@@ -49,6 +49,14 @@ if ((${#missing[@]})); then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# The Windows build restores the WebView2 SDK from NuGet with the dotnet
+# client, which comes with the machine (Debian has no package of it).
+if ! command -v dotnet >/dev/null; then
+  echo "The .NET SDK's dotnet client is missing: the Windows build restores the WebView2 SDK with it." >&2
+  echo "Install it from https://dotnet.microsoft.com/download (any current SDK) and run this again." >&2
+  exit 1
+fi
+
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi

@@ -91,6 +91,15 @@ debian_source() {
 
 brotli=$(debian_source brotli)
 
+# The embedded shell of each flavour is made by the native build's build step
+# (scripts/test.sh has built it by now; alone, this builds what it needs).
+native=$root/build/test
+if [ ! -f "$native/generated_release.cpp" ] || [ ! -f "$native/generated_test.cpp" ]; then
+  step "the native build's embedded shell"
+  cmake -S host -B "$native" -DCMAKE_BUILD_TYPE=Release -DHELMARK_BUILD_TESTS=ON >/dev/null
+  cmake --build "$native" -j"$(nproc)" --target helmark-desktop helmark-desktop-test
+fi
+
 step "build the core, the Win32 host and their tests"
 # A build for tests only: light optimisation and no debug information
 # (nobody debugs it under Wine). -O1, not -O0: at -O0 every inline function
@@ -98,8 +107,21 @@ step "build the core, the Win32 host and their tests"
 # those than the compiler saved (the whole build 137 s against 89 s).
 cmake -S host -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/host/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 -DCMAKE_C_FLAGS_DEBUG=-O1 \
-  -DHELMARK_BUILD_TESTS=ON -DHELMARK_BROTLI_SOURCE_DIR="$brotli" >/dev/null
+  -DHELMARK_BUILD_TESTS=ON -DHELMARK_BROTLI_SOURCE_DIR="$brotli" -DHELMARK_NATIVE_BUILD_DIR="$native" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target core_tests windows_host_test
+
+# Something to try on Windows: the program, the loader it takes from its own
+# folder, and the loader's licence terms, in one zip under build/.
+step "the Windows program's zip"
+bundle=$build/bundle/helmark-desktop
+rm -rf "$build/bundle"
+mkdir -p "$bundle"
+sdk=$(sed -n 's/^HELMARK_WEBVIEW2_SDK_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+cp "$build/src/platform/win32/helmark-desktop.exe" "$build/src/platform/win32/WebView2Loader.dll" "$bundle/"
+[ -z "$sdk" ] || cp "$sdk/LICENSE.txt" "$bundle/WebView2Loader-LICENSE.txt"
+[ -z "$sdk" ] || [ ! -f "$sdk/NOTICE.txt" ] || cp "$sdk/NOTICE.txt" "$bundle/WebView2Loader-NOTICE.txt"
+rm -f "$root/build/helmark-desktop-windows-x64.zip"
+(cd "$build/bundle" && cmake -E tar cf "$root/build/helmark-desktop-windows-x64.zip" --format=zip helmark-desktop)
 
 run=$build/run
 rm -rf "$run"
@@ -155,8 +177,11 @@ chmod +x "$run/bin/xdg-open"
 export PATH="$run/bin:$PATH"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-export HELMARK_WINDOWS_HOST=$(windows_path "$build/src/platform/win32/helmark-desktop.exe")
-export HELMARK_WINDOWS_TEST_HOST=$(windows_path "$build/src/platform/win32/helmark-desktop-test.exe")
+# The hosts under test load the stand-in runtime's loader from their folder.
+hosts=$build/src/platform/win32/tests
+export HELMARK_WINDOWS_HOST=$(windows_path "$hosts/standin-host/helmark-desktop.exe")
+export HELMARK_WINDOWS_TEST_HOST=$(windows_path "$hosts/standin-host/helmark-desktop-test.exe")
+export HELMARK_WINDOWS_HOST_WITHOUT_LOADER=$(windows_path "$hosts/no-loader-host/helmark-desktop-test.exe")
 export HELMARK_ICON_DIR=$(windows_path "$root/host/icons")
 export HELMARK_OPENED_LOG=$(windows_path "$run/opened.log")
 

@@ -25,10 +25,13 @@ set(HELMARK_CORE_SOURCES
   local_storage_fit.cpp
   local_storage_merge.cpp
   log_text.cpp
+  media_permission_rule.cpp
+  new_window_rule.cpp
   notification_commands.cpp
   notification_flow.cpp
   notification_request.cpp
   portable_file.cpp
+  private_origin_url.cpp
   semantic_version.cpp
   shell_capability.cpp
   shown_notifications.cpp
@@ -36,6 +39,7 @@ set(HELMARK_CORE_SOURCES
   unshown_notifications.cpp
   user_action_gate.cpp
   utf8_text.cpp
+  web_message_envelope.cpp
   window_placement.cpp)
 list(TRANSFORM HELMARK_CORE_SOURCES PREPEND "${HELMARK_CORE_DIR}/")
 

@@ -139,4 +139,10 @@ AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::opti
   return response;
 }
 
+std::vector<std::pair<std::string, std::string>> assetResponseHeaders(const AssetResponse& asset) {
+  std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", asset.contentType}};
+  if (asset.contentSecurityPolicy) headers.emplace_back("Content-Security-Policy", *asset.contentSecurityPolicy);
+  return headers;
+}
+
 }  // namespace helmark

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/embedded_asset_set.hpp"
@@ -30,6 +31,10 @@ bool servesShellPage(const EmbeddedAssetSet& assets, std::string_view requestPat
 // resolves: what is not in the set falls back to the shell page.
 AssetResponse serveEmbeddedAsset(const EmbeddedAssetSet& assets, const std::optional<std::string>& securityPolicy,
                                  std::string_view requestPath);
+
+// The response headers of a served asset, in order: its content type, then
+// the policy header for a page.
+std::vector<std::pair<std::string, std::string>> assetResponseHeaders(const AssetResponse& asset);
 
 // The policy header for one page: the configured policy with the build's
 // script hashes (and the page's inline-script hashes) added to "script-src".

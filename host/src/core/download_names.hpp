@@ -9,6 +9,8 @@ namespace helmark {
 // The longest file name a download gets, in bytes. Room is left under the
 // usual 255-byte limit for a number (" (12)") and a temporary suffix.
 inline constexpr std::size_t kMaxDownloadNameBytes = 200;
+// How many numbered names a download tries before it gives up on a folder.
+inline constexpr unsigned kNumberedDownloadNames = 10000;
 // The name a download gets when nothing usable is suggested.
 inline constexpr char kFallbackDownloadName[] = "download";
 

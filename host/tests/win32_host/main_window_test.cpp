@@ -89,8 +89,8 @@ TEST_F(MainWindow, OpensFramelessAtItsSizeCentredOnTheWorkArea) {
   EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME);
   EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
 
-  // Wine tells per-monitor awareness without its version; the manifest test
-  // checks for the second.
+  // Per-monitor DPI aware, which the host takes at run time (its manifest
+  // does not say it). Wine tells the awareness without its version.
   EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window)), DPI_AWARENESS_PER_MONITOR_AWARE);
   // Its icons at the sizes the system draws them at for its DPI.
   DWORD_PTR icons = 0;

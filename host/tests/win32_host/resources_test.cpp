@@ -1,6 +1,6 @@
 // The release executable read as Windows reads it: its icon, version
-// information, manifest and the main thread's stack, against the sources
-// they come from.
+// information, manifest and the main thread's stack, against the values
+// written here.
 
 #include <windows.h>
 
@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "core/product_identity.hpp"
+#include "platform/win32/text/utf16.hpp"
 #include "support/test_environment.hpp"
 
 namespace helmark::win32::testing {
@@ -70,28 +74,51 @@ PngSize pngSize(const std::string& image) {
   return {big(16), big(20)};
 }
 
-TEST_F(ReleaseExecutable, TheWindowIconHoldsTheRepositorysPngImages) {
-  const std::string group = resource(L"WINDOW_ICON", RT_GROUP_ICON);
+// The icon groups the executable holds: "#<number>" for a numbered one.
+std::vector<std::wstring> iconGroupNames(HMODULE module) {
+  std::vector<std::wstring> names;
+  EnumResourceNamesW(
+      module, RT_GROUP_ICON,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+        reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(
+            IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&names));
+  return names;
+}
+
+TEST_F(ReleaseExecutable, TheIconIsGroup32512OfThreePngImages) {
+  // The number Windows looks up first for a program's icon (IDI_APPLICATION's).
+  EXPECT_EQ(iconGroupNames(module), std::vector<std::wstring>{L"#32512"});
+
+  const std::string group = resource(MAKEINTRESOURCEW(32512), RT_GROUP_ICON);
   ASSERT_GE(group.size(), sizeof(IconGroupHeader));
   IconGroupHeader header;
   std::memcpy(&header, group.data(), sizeof(header));
+  EXPECT_EQ(header.type, 1) << "an icon group, not a cursor's";
   ASSERT_EQ(group.size(), sizeof(header) + header.count * sizeof(IconGroupEntry));
 
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
   std::multiset<std::string> embedded;
   for (WORD i = 0; i < header.count; ++i) {
     IconGroupEntry entry;
     std::memcpy(&entry, group.data() + sizeof(header) + i * sizeof(entry), sizeof(entry));
     const std::string image = resource(MAKEINTRESOURCEW(entry.id), RT_ICON);
     const PngSize size = pngSize(image);
-    EXPECT_NE(size.width, 0u) << "image " << entry.id << " is no PNG";
+    EXPECT_NE(size.width, 0u) << "image " << entry.id << " is not stored as PNG";
     // The directory's 0 stands for 256.
     EXPECT_EQ(size.width, entry.width ? entry.width : 256u) << "image " << entry.id;
     EXPECT_EQ(size.height, entry.height ? entry.height : 256u) << "image " << entry.id;
     EXPECT_EQ(entry.bytes, image.size());
+    sizes.emplace_back(size.width, size.height);
     embedded.insert(image);
   }
+  std::sort(sizes.begin(), sizes.end());
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> expectedSizes = {{32, 32}, {128, 128}, {256, 256}};
+  EXPECT_EQ(sizes, expectedSizes);
 
-  // Exactly the images the repository draws, byte for byte.
+  // The images the repository draws, byte for byte.
   std::multiset<std::string> drawn;
   WIN32_FIND_DATAW file;
   HANDLE search = FindFirstFileW((iconDirectory() + L"\\*.png").c_str(), &file);
@@ -99,63 +126,227 @@ TEST_F(ReleaseExecutable, TheWindowIconHoldsTheRepositorysPngImages) {
   do drawn.insert(readFile(iconDirectory() + L"\\" + file.cFileName));
   while (FindNextFileW(search, &file));
   FindClose(search);
-  EXPECT_EQ(embedded.size(), drawn.size());
   EXPECT_TRUE(embedded == drawn) << "the icon's images differ from the PNG files in the icon folder";
 }
 
-// "1.2.3" or "1.2.3-beta+7" as its three numbers.
-std::vector<WORD> versionNumbers(const std::string& version) {
-  std::vector<WORD> numbers;
-  std::size_t at = 0;
-  for (int part = 0; part < 3; ++part) {
-    std::size_t used = 0;
-    numbers.push_back(static_cast<WORD>(std::stoul(version.substr(at), &used)));
-    at += used + 1;
+// One node of a version resource: its key, its value's bytes and its children.
+struct VersionNode {
+  std::wstring key;
+  WORD type = 0;  // 1: text
+  std::string value;
+  std::vector<VersionNode> children;
+
+  std::vector<std::wstring> childKeys() const {
+    std::vector<std::wstring> keys;
+    for (const VersionNode& child : children) keys.push_back(child.key);
+    return keys;
   }
-  return numbers;
+  const VersionNode* child(std::wstring_view wanted) const {
+    for (const VersionNode& node : children) {
+      if (node.key == wanted) return &node;
+    }
+    return nullptr;
+  }
+  // A text value up to its terminating zero.
+  std::wstring text() const {
+    std::wstring characters(value.size() / sizeof(wchar_t), L'\0');
+    std::memcpy(characters.data(), value.data(), characters.size() * sizeof(wchar_t));
+    return characters.substr(0, characters.find(L'\0'));
+  }
+};
+
+std::size_t alignedToFour(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
+
+WORD wordAt(const char* data) {
+  WORD word;
+  std::memcpy(&word, data, sizeof(word));
+  return word;
 }
 
-TEST_F(ReleaseExecutable, TheVersionInformationIsTheProductsIdentity) {
+// The node at the start of `data`, as the version resource lays it out:
+// length, value length, type, key, padding, value, padding, children. None
+// when it overruns `size`.
+std::optional<VersionNode> readVersionNode(const char* data, std::size_t size) {
+  if (size < 6) return std::nullopt;
+  const std::size_t length = wordAt(data);
+  const WORD valueLength = wordAt(data + 2);
+  VersionNode node;
+  node.type = wordAt(data + 4);
+  if (length < 6 || length > size) return std::nullopt;
+  std::size_t at = 6;
+  for (; at + 1 < length && wordAt(data + at) != 0; at += 2) node.key += static_cast<wchar_t>(wordAt(data + at));
+  at = std::min(alignedToFour(at + 2), length);
+  // A text value's length counts characters, a binary one's bytes.
+  const std::size_t valueBytes = std::min<std::size_t>(node.type == 1 ? valueLength * 2u : valueLength, length - at);
+  node.value.assign(data + at, valueBytes);
+  for (at = alignedToFour(at + valueBytes); at + 6 <= length && wordAt(data + at) != 0;) {
+    std::optional<VersionNode> child = readVersionNode(data + at, length - at);
+    if (!child) return std::nullopt;
+    node.children.push_back(std::move(*child));
+    at = alignedToFour(at + wordAt(data + at));
+  }
+  return node;
+}
+
+TEST_F(ReleaseExecutable, TheFixedVersionIsThatOfAWindowsApplication) {
   const std::wstring path = releaseHostPath();
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
   ASSERT_GT(size, 0u);
   std::vector<char> info(size);
   ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
-
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  const std::vector<WORD> numbers = versionNumbers(APPLICATION_VERSION);
-  EXPECT_EQ(fixed->dwFileVersionMS, DWORD(numbers[0]) << 16 | numbers[1]);
-  EXPECT_EQ(fixed->dwFileVersionLS, DWORD(numbers[2]) << 16);
-  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
-  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
-  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
 
-  // The strings under the translation the resource names.
-  struct Translation {
-    WORD language, codePage;
-  }* translation = nullptr;
-  ASSERT_TRUE(
-      VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
-  ASSERT_GE(length, sizeof(Translation));
-  wchar_t block[64];
-  swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->codePage);
+  // 1.0.0.0, each half as major.minor and build.revision.
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+  EXPECT_EQ(fixed->dwFileFlags, 0u);
+  EXPECT_EQ(fixed->dwFileOS, DWORD(VOS_NT_WINDOWS32));
+  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+  EXPECT_EQ(fixed->dwFileSubtype, DWORD(VFT2_UNKNOWN));
+}
+
+TEST_F(ReleaseExecutable, TheVersionStringsAreOneLanguageNeutralTableOfSixKeys) {
+  const std::string raw = resource(MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  const std::optional<VersionNode> root = readVersionNode(raw.data(), raw.size());
+  ASSERT_TRUE(root.has_value()) << "the version resource does not parse";
+  EXPECT_EQ(root->key, L"VS_VERSION_INFO");
+  EXPECT_EQ(root->childKeys(), (std::vector<std::wstring>{L"StringFileInfo", L"VarFileInfo"}));
+
+  // One table: no language, Unicode (code page 1200).
+  const VersionNode* strings = root->child(L"StringFileInfo");
+  ASSERT_NE(strings, nullptr);
+  EXPECT_EQ(strings->childKeys(), std::vector<std::wstring>{L"000004b0"});
+  const VersionNode* translations = root->child(L"VarFileInfo");
+  ASSERT_NE(translations, nullptr);
+  ASSERT_EQ(translations->childKeys(), std::vector<std::wstring>{L"Translation"});
+  // Language 0x0000 then code page 1200 (0x04b0), little-endian words.
+  EXPECT_EQ(translations->children.front().value, std::string("\x00\x00\xb0\x04", 4));
+
   const std::map<std::wstring, std::wstring> expected = {
-      {L"ProductName", wide(PRODUCT_NAME)},
-      {L"CompanyName", wide(PACKAGE_AUTHORS)},
-      {L"FileDescription", wide(PACKAGE_DESCRIPTION)},
-      {L"FileVersion", wide(APPLICATION_VERSION)},
-      {L"ProductVersion", wide(APPLICATION_VERSION)},
+      {L"CompanyName", L"Veltrix"},
+      {L"FileDescription", L"琪羽SDK客服工作台"},
+      {L"FileVersion", L"1.0.0"},
+      {L"LegalCopyright", L"Copyright © 2026 Veltrix"},
+      {L"ProductName", L"琪羽SDK客服工作台"},
+      {L"ProductVersion", L"1.0.0"},
   };
+  ASSERT_FALSE(strings->children.empty());
+  std::map<std::wstring, std::wstring> found;
+  for (const VersionNode& entry : strings->children.front().children) {
+    EXPECT_EQ(entry.type, 1) << "a binary value under " << toUtf8(entry.key);
+    found[entry.key] = entry.text();
+  }
+  EXPECT_EQ(found, expected);
+
+  // And Windows reads the same through the table its translation names.
+  const std::wstring path = releaseHostPath();
+  std::vector<char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, info.size(), info.data()));
   for (const auto& [name, value] : expected) {
     wchar_t* text = nullptr;
-    EXPECT_TRUE(VerQueryValueW(info.data(), (block + name).c_str(), reinterpret_cast<void**>(&text), &length))
-        << "no " << std::string(name.begin(), name.end());
-    if (text) {
-      EXPECT_EQ(std::wstring(text), value) << std::string(name.begin(), name.end());
-    }
+    UINT length = 0;
+    const std::wstring query = L"\\StringFileInfo\\000004b0\\" + name;
+    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) << toUtf8(name);
+    EXPECT_EQ(std::wstring(text), value) << toUtf8(name);
   }
+}
+
+// An element of an XML document: how deep it sits, its name and attributes.
+struct XmlElement {
+  int depth = 0;
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  bool operator==(const XmlElement&) const = default;
+};
+
+void PrintTo(const XmlElement& element, std::ostream* out) {
+  *out << element.depth << ":<" << element.name;
+  for (const auto& [name, value] : element.attributes) *out << ' ' << name << "=\"" << value << '"';
+  *out << '>';
+}
+
+constexpr std::string_view kBlank = " \t\r\n";
+
+// The elements of a document in order, with enough of XML for a manifest (no
+// CDATA, no '>' in values). Text other than white space comes as an element
+// "#text", so that a comparison sees it; the declaration and comments are left out.
+std::vector<XmlElement> xmlElements(std::string_view xml) {
+  std::vector<XmlElement> elements;
+  if (xml.starts_with("\xEF\xBB\xBF")) xml.remove_prefix(3);
+  int depth = 0;
+  for (std::size_t at = 0; at < xml.size();) {
+    const std::size_t open = xml.find('<', at);
+    const std::string_view text = xml.substr(at, open == std::string_view::npos ? open : open - at);
+    if (text.find_first_not_of(kBlank) != std::string_view::npos) {
+      elements.push_back({depth, "#text", {{"", std::string(text)}}});
+    }
+    if (open == std::string_view::npos) break;
+    if (xml.substr(open).starts_with("<!--")) {
+      const std::size_t end = xml.find("-->", open);
+      at = end == std::string_view::npos ? xml.size() : end + 3;
+      continue;
+    }
+    const std::size_t close = xml.find('>', open);
+    if (close == std::string_view::npos) {
+      elements.push_back({depth, "#unclosed", {}});
+      break;
+    }
+    std::string_view tag = xml.substr(open + 1, close - open - 1);
+    at = close + 1;
+    if (tag.starts_with('?')) continue;
+    if (tag.starts_with('/')) {
+      --depth;
+      continue;
+    }
+    const bool empty = tag.ends_with('/');
+    if (empty) tag.remove_suffix(1);
+    const std::size_t nameEnd = std::min(tag.find_first_of(kBlank), tag.size());
+    XmlElement element{depth, std::string(tag.substr(0, nameEnd)), {}};
+    for (std::size_t cursor = tag.find_first_not_of(kBlank, nameEnd); cursor != std::string_view::npos;) {
+      const std::size_t equals = tag.find('=', cursor);
+      const std::size_t valueStart =
+          tag.find_first_not_of(kBlank, equals == std::string_view::npos ? tag.size() : equals + 1);
+      const std::size_t valueEnd =
+          valueStart == std::string_view::npos ? valueStart : tag.find(tag[valueStart], valueStart + 1);
+      if (valueEnd == std::string_view::npos) {
+        element.attributes["#malformed"] = std::string(tag.substr(cursor));
+        break;
+      }
+      std::string_view name = tag.substr(cursor, equals - cursor);
+      name = name.substr(0, name.find_last_not_of(kBlank) + 1);
+      element.attributes[std::string(name)] = std::string(tag.substr(valueStart + 1, valueEnd - valueStart - 1));
+      cursor = tag.find_first_not_of(kBlank, valueEnd + 1);
+    }
+    elements.push_back(std::move(element));
+    if (!empty) ++depth;
+  }
+  return elements;
+}
+
+TEST_F(ReleaseExecutable, TheManifestHoldsOnlyTheCommonControlsDependency) {
+  // No DPI awareness (the window takes it at run time), no code page, no
+  // supported systems and no execution level: only the controls the task
+  // dialog needs.
+  const std::vector<XmlElement> expected = {
+      {0, "assembly", {{"xmlns", "urn:schemas-microsoft-com:asm.v1"}, {"manifestVersion", "1.0"}}},
+      {1, "dependency", {}},
+      {2, "dependentAssembly", {}},
+      {3,
+       "assemblyIdentity",
+       {{"type", "win32"},
+        {"name", "Microsoft.Windows.Common-Controls"},
+        {"version", "6.0.0.0"},
+        {"processorArchitecture", "*"},
+        {"publicKeyToken", "6595b64144ccf1df"},
+        {"language", "*"}}},
+  };
+  const std::string manifest = resource(CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
+  ASSERT_FALSE(manifest.empty()) << "no manifest";
+  EXPECT_EQ(xmlElements(manifest), expected) << manifest;
 }
 
 // The manifest as the loader reads it, through an activation context.
@@ -175,13 +366,6 @@ class Manifest : public ReleaseExecutable {
   void TearDown() override {
     if (context != INVALID_HANDLE_VALUE) ReleaseActCtx(context);
     ReleaseExecutable::TearDown();
-  }
-
-  std::wstring setting(const wchar_t* ns, const wchar_t* name) const {
-    wchar_t value[128] = {};
-    SIZE_T written = 0;
-    if (!QueryActCtxSettingsW(0, context, ns, name, value, std::size(value), &written)) return {};
-    return value;
   }
 
   HANDLE context = INVALID_HANDLE_VALUE;
@@ -214,22 +398,6 @@ TEST_F(Manifest, AsksForCommonControlsSix) {
     }
   }
   EXPECT_TRUE(commonControlsSix);
-}
-
-TEST_F(Manifest, DeclaresPerMonitorDpiAwarenessAndUtf8) {
-  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"), L"PerMonitorV2");
-  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
-  EXPECT_EQ(setting(L"http://schemas.microsoft.com/SMI/2019/WindowsSettings", L"activeCodePage"), L"UTF-8");
-}
-
-TEST_F(Manifest, DeclaresWindows10And11AndRunsAsInvoker) {
-  const std::string text = resource(CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
-  EXPECT_NE(text.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), std::string::npos);
-
-  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
-  ASSERT_TRUE(
-      QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel, sizeof(runLevel), nullptr));
-  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
 }
 
 TEST_F(ReleaseExecutable, TheMainThreadReservesOneMebibyteOfStack) {

@@ -1,6 +1,7 @@
 #include "platform/gtk/bridge/host_services.hpp"
 
 #include "core/log_text.hpp"
+#include "core/new_window_rule.hpp"
 #include "core/notification_commands.hpp"
 #include "core/shell_capability.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
@@ -18,10 +19,9 @@ namespace {
 // under the URL opener's scope.
 void openInBrowserInstead(const ShellCapability& capability, const char* uri) {
   if (!uri) return;
-  const std::string address = uri;
-  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
-  if (!checkUrlOpenerScope(capability, address)) return;
-  launchDefaultHandler(address, [address](CommandResult result) {
+  const std::optional<std::string> allowed = browserAddressForNewWindow(capability, uri);
+  if (!allowed) return;
+  launchDefaultHandler(*allowed, [address = *allowed](CommandResult result) {
     if (!result) {
       g_printerr("cannot open %s: %s\n", textForLog(address).c_str(), textForLog(result.error()).c_str());
     }

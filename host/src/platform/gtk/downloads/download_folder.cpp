@@ -15,7 +15,6 @@ namespace helmark::gtk {
 namespace {
 
 constexpr int kReserveAttempts = 100;
-constexpr unsigned kNumberedNames = 10000;
 
 std::string joined(const std::string& folder, const std::string& name) {
   g_autofree gchar* path = g_build_filename(folder.c_str(), name.c_str(), nullptr);
@@ -65,7 +64,7 @@ Result<std::string> reserveTemporaryFile(const std::string& folder, const std::s
 }
 
 Result<std::string> moveIntoPlace(const std::string& temporary, const std::string& folder, const std::string& name) {
-  for (unsigned number = 0; number < kNumberedNames; ++number) {
+  for (unsigned number = 0; number < kNumberedDownloadNames; ++number) {
     const std::string path = joined(folder, numberedDownloadName(name, number));
     if (renameNoReplace(temporary.c_str(), path.c_str()) == 0) return path;
     if (errno != EEXIST) return Failure(std::string("cannot move the download into place: ") + std::strerror(errno));

@@ -2,23 +2,19 @@
 
 #include <libsoup/soup.h>
 
-#include <cstring>
+#include <optional>
 
 #include "core/asset_server.hpp"
+#include "core/private_origin_url.hpp"
 
 namespace helmark::gtk {
 
-bool isPrivateOriginUrl(const char* uri) {
-  if (!uri) return false;
-  const std::size_t length = std::strlen(kPrivateOrigin);
-  return std::strncmp(uri, kPrivateOrigin, length) == 0 && (uri[length] == '/' || uri[length] == '\0');
-}
+bool isPrivateOriginUrl(const char* uri) { return uri && isUrlOnOrigin(uri, kPrivateOrigin); }
 
 bool isShellPageUrl(const EmbeddedAssetSet& assets, const char* uri) {
-  if (!isPrivateOriginUrl(uri)) return false;
-  std::string_view path(uri + std::strlen(kPrivateOrigin));
-  path = path.substr(0, path.find_first_of("?#"));
-  return servesShellPage(assets, path);
+  if (!uri) return false;
+  const std::optional<std::string_view> path = pathOnOrigin(uri, kPrivateOrigin);
+  return path && servesShellPage(assets, *path);
 }
 
 namespace {
@@ -35,10 +31,8 @@ void answerRequest(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, asset.contentType.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", asset.contentType.c_str());
-  if (asset.contentSecurityPolicy) {
-    soup_message_headers_append(headers, "Content-Security-Policy", asset.contentSecurityPolicy->c_str());
-  }
+  for (const auto& [name, value] : assetResponseHeaders(asset))
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
 }

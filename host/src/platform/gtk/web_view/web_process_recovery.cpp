@@ -38,7 +38,7 @@ void WebProcessRecovery::terminated(WebKitWebProcessTerminationReason reason) {
     return;
   }
   g_printerr("web process terminated (reason %d), the %zuth time within %llds; not reloading until asked\n",
-             static_cast<int>(reason), kReloads + 1, static_cast<long long>(kWindow.count()));
+             static_cast<int>(reason), kWebProcessReloads + 1, static_cast<long long>(kWebProcessReloadWindow.count()));
   showStoppedPanel(kCrashesMessage);
 }
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "core/restart_budget.hpp"
+#include "core/web_process_restarts.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
@@ -15,9 +15,6 @@ namespace helmark::gtk {
 // button to try again and one to close, instead of reloading for ever.
 class WebProcessRecovery {
  public:
-  static constexpr std::size_t kReloads = 3;
-  static constexpr std::chrono::seconds kWindow{60};
-
   WebProcessRecovery(GtkWindow* window, WebKitWebView* view);
   WebProcessRecovery(const WebProcessRecovery&) = delete;
   WebProcessRecovery& operator=(const WebProcessRecovery&) = delete;
@@ -35,7 +32,7 @@ class WebProcessRecovery {
   WebKitWebView* view_;
   GtkWidget* panel_ = nullptr;              // while shown, in place of the view
   GObjectPtr<WebKitWebView> detachedView_;  // while the panel is shown
-  RestartBudget budget_{kReloads, kWindow};
+  RestartBudget budget_ = webProcessRestartBudget();
   // The view outlives the recovery (the window's end keeps it for the last
   // storage reports).
   SignalConnection terminations_;

@@ -10,19 +10,13 @@
 namespace helmark::win32 {
 namespace {
 
+// Three paragraphs; the second ends in the link to the download page, which
+// shows its own address.
 std::wstring dialogContent() {
-  std::wstring content;
-  for (const std::wstring_view paragraph : missing_runtime::kParagraphs) {
-    if (!content.empty()) content += L"\n\n";
-    content += paragraph;
-  }
-  return content;
-}
-
-// The link has a line of its own, under the explanation.
-std::wstring dialogLink() {
-  return L"<a href=\"" + std::wstring(missing_runtime::kDownloadUrl) + L"\">" +
-         std::wstring(missing_runtime::kLinkText) + L"</a>";
+  using namespace missing_runtime;
+  const std::wstring url(kDownloadUrl);
+  return std::wstring(kNotFound) + L"\n\n" + std::wstring(kDownloadLead) + L"<a href=\"" + url + L"\">" + url +
+         L"</a>\n\n" + std::wstring(kOtherAccount);
 }
 
 }  // namespace
@@ -30,7 +24,6 @@ std::wstring dialogLink() {
 Result<void> showMissingRuntimeDialog(const std::function<void(std::wstring_view address)>& openLink) {
   const std::wstring title(missing_runtime::kTitle);
   const std::wstring content = dialogContent();
-  const std::wstring link = dialogLink();
 
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
@@ -41,7 +34,6 @@ Result<void> showMissingRuntimeDialog(const std::function<void(std::wstring_view
   config.pszWindowTitle = title.c_str();
   config.pszMainIcon = TD_ERROR_ICON;
   config.pszContent = content.c_str();
-  config.pszFooter = link.c_str();
   config.pfCallback = [](HWND, UINT notification, WPARAM, LPARAM lParam, LONG_PTR data) -> HRESULT {
     if (notification == TDN_HYPERLINK_CLICKED) {
       (*reinterpret_cast<const std::function<void(std::wstring_view)>*>(data))(

@@ -8,6 +8,12 @@ namespace helmark::win32 {
 // The DPI at which one logical pixel is one physical pixel.
 inline constexpr unsigned kLogicalDpi = 96;
 
+// Makes the process per-monitor DPI aware (version 2, else version 1, else
+// aware of the system's DPI), as the manifest does not say it. Called before
+// the first window, which keeps the awareness it was made with; once the
+// process has one, it stays.
+void takePerMonitorDpiAwareness();
+
 // Logical pixels in physical pixels at `dpi`, rounded to the nearest.
 int physicalPixels(int logical, unsigned dpi);
 

@@ -11,7 +11,8 @@ namespace helmark::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"HelmarkMainWindow";
-constexpr const wchar_t* kIconResource = L"WINDOW_ICON";
+// The icon group's number in resources/host.rc.in.
+const wchar_t* const kIconResource = MAKEINTRESOURCEW(32512);
 // The strip along the top that moves the window, until the shell page's own
 // drag region comes with the web view.
 constexpr int kTitleAreaLogicalHeight = 32;

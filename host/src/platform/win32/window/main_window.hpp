@@ -15,7 +15,7 @@ namespace helmark::win32 {
 // The frameless top-level window of a window definition: its own title area
 // and resizing edges, the system's shadow, the definition's size in logical
 // pixels at the monitor's DPI, centred on that monitor's work area, and the
-// WINDOW_ICON resource as its icon. Destroying it ends the message loop.
+// icon group 32512 as its icon. Destroying it ends the message loop.
 class MainWindow {
  public:
   // Sees each message first; a value answers it. The test flavour's hooks.
