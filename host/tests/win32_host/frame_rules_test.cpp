@@ -1,4 +1,10 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/win32/window/dpi_scaling.hpp"
 #include "platform/win32/window/frame_hit_test.hpp"
@@ -66,6 +72,39 @@ TEST(DpiScaling, TheWindowIsScaledBeforeItIsFittedToTheWorkArea) {
     EXPECT_EQ(placement.frame.height, frame.height) << dpi;
     EXPECT_EQ(placement.minWidth, minWidth) << dpi;
     EXPECT_EQ(placement.minHeight, minHeight) << dpi;
+  }
+}
+
+TEST(DpiScaling, TheProcessTakesTheBestPerMonitorAwarenessTheSystemHas) {
+  using Version = DpiAwarenessCalls::PerMonitor;
+  // What the system answers each version (no answer: it takes it), and the
+  // calls made, in order.
+  const struct {
+    const char* name;
+    std::map<Version, unsigned long> refusals;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"version 2 taken", {}, {"version 2"}},
+      {"no version 2", {{Version::Version2, ERROR_INVALID_PARAMETER}}, {"version 2", "version 1"}},
+      {"neither version",
+       {{Version::Version2, ERROR_INVALID_PARAMETER}, {Version::Version1, ERROR_INVALID_PARAMETER}},
+       {"version 2", "version 1", "system"}},
+      {"an awareness already set", {{Version::Version2, ERROR_ACCESS_DENIED}}, {"version 2"}},
+      {"no version 2 and an awareness already set",
+       {{Version::Version2, ERROR_INVALID_PARAMETER}, {Version::Version1, ERROR_ACCESS_DENIED}},
+       {"version 2", "version 1"}},
+  };
+  for (const auto& [name, refusals, expected] : cases) {
+    std::vector<std::string> calls;
+    takePerMonitorDpiAwareness({
+        .setPerMonitor = [&](Version version) -> unsigned long {
+          calls.push_back(version == Version::Version2 ? "version 2" : "version 1");
+          const auto refused = refusals.find(version);
+          return refused == refusals.end() ? ERROR_SUCCESS : refused->second;
+        },
+        .setSystemAware = [&] { calls.push_back("system"); },
+    });
+    EXPECT_EQ(calls, expected) << name;
   }
 }
 

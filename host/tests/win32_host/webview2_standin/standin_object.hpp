@@ -71,11 +71,12 @@ class StandInObject : public Base {
   std::atomic<ULONG> references_{1};
 };
 
-// A new stand-in object, holding the one reference it starts with.
+// A new stand-in object, holding the one reference it starts with. (Not
+// through ComPtr::Attach: MinGW's adds a reference, unlike Microsoft's.)
 template <typename T, typename... Arguments>
 ComPtr<T> make(Arguments&&... arguments) {
   ComPtr<T> object;
-  object.Attach(new T(std::forward<Arguments>(arguments)...));
+  *object.GetAddressOf() = new T(std::forward<Arguments>(arguments)...);
   return object;
 }
 

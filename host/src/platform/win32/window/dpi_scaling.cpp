@@ -6,14 +6,27 @@
 
 namespace helmark::win32 {
 
-void takePerMonitorDpiAwareness() {
-  // A system without version 2 refuses it as an invalid parameter; one whose
-  // process already has an awareness refuses every change with access denied.
-  for (DPI_AWARENESS_CONTEXT awareness :
-       {DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE}) {
-    if (SetProcessDpiAwarenessContext(awareness) || GetLastError() == ERROR_ACCESS_DENIED) return;
+DpiAwarenessCalls systemDpiAwarenessCalls() {
+  return {
+      .setPerMonitor = [](DpiAwarenessCalls::PerMonitor version) -> unsigned long {
+        const DPI_AWARENESS_CONTEXT awareness = version == DpiAwarenessCalls::PerMonitor::Version2
+                                                    ? DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+                                                    : DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE;
+        return SetProcessDpiAwarenessContext(awareness) ? ERROR_SUCCESS : GetLastError();
+      },
+      .setSystemAware = [] { SetProcessDPIAware(); },
+  };
+}
+
+void takePerMonitorDpiAwareness(const DpiAwarenessCalls& calls) {
+  // A system without a version refuses it as an invalid parameter (Wine 8 has
+  // no version 2); a process that already has an awareness refuses every
+  // change with access denied, and keeps what it has.
+  for (const auto version : {DpiAwarenessCalls::PerMonitor::Version2, DpiAwarenessCalls::PerMonitor::Version1}) {
+    const unsigned long error = calls.setPerMonitor(version);
+    if (error == ERROR_SUCCESS || error == ERROR_ACCESS_DENIED) return;
   }
-  SetProcessDPIAware();
+  calls.setSystemAware();
 }
 
 int physicalPixels(int logical, unsigned dpi) {

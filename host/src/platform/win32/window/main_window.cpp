@@ -84,6 +84,8 @@ MainWindow::MainWindow(const WindowDefinition& definition, HINSTANCE instance, M
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const WindowDefinition& definition, HINSTANCE instance,
                                                        MessageHook hook) {
+  // Before any window: a window keeps the awareness it was made with.
+  takePerMonitorDpiAwareness();
   if (Result<void> registered = registerWindowClass(instance, &MainWindow::procedure); !registered) {
     return Failure(registered.error());
   }
