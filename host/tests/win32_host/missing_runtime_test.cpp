@@ -220,5 +220,26 @@ TEST(MissingRuntime, TheDialogExplainsOpensTheDownloadPageAndTheStartFails) {
   EXPECT_NE(error.find("WebView2 Runtime is not installed"), std::string::npos) << error;
 }
 
+// The loader is what finds the runtime: a program without its loader beside
+// it cannot start one, however the runtime is installed.
+TEST(MissingRuntime, AProgramWithoutItsLoaderShowsTheDialogAndFails) {
+  RuntimeRegistryState registry;
+  registry.setUserVersion(L"120.0.2210.91");
+  HostProcess host(hostWithoutLoaderPath());
+
+  HWND dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = findTopLevelWindow(host.id(), L"#32770")) != nullptr; }))
+      << "no dialog; standard error: " << host.standardError();
+  EXPECT_EQ(windowText(dialog), L"Error");
+  EXPECT_EQ(visibleTopLevelWindows(host.id()), std::vector<HWND>{dialog});
+  const DialogParts parts = partsOf(dialog);
+  ASSERT_EQ(parts.buttons.size(), 1u);
+  PostMessageW(parts.buttons.front(), BM_CLICK, 0, 0);
+  EXPECT_EQ(host.waitForExit(), 101u);
+  const std::string error = host.standardError();
+  EXPECT_NE(error.find("Failed to setup app: "), std::string::npos) << error;
+  EXPECT_NE(error.find("WebView2Loader.dll"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace helmark::win32::testing

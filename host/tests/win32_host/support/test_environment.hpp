@@ -9,8 +9,10 @@ namespace helmark::win32::testing {
 // Set by scripts/test-windows-host.sh, as Windows paths.
 std::wstring releaseHostPath();  // HELMARK_WINDOWS_HOST
 std::wstring testHostPath();     // HELMARK_WINDOWS_TEST_HOST
-std::wstring iconDirectory();    // HELMARK_ICON_DIR: the PNG images the icon is made of
-std::wstring openedLogPath();    // HELMARK_OPENED_LOG: where the stand-in browser writes what it was given
+// HELMARK_WINDOWS_HOST_WITHOUT_LOADER: the test host in a folder with no WebView2Loader.dll
+std::wstring hostWithoutLoaderPath();
+std::wstring iconDirectory();  // HELMARK_ICON_DIR: the PNG images the icon is made of
+std::wstring openedLogPath();  // HELMARK_OPENED_LOG: where the stand-in browser writes what it was given
 
 // The product's identity constants in UTF-16.
 std::wstring wide(const std::string& utf8);

@@ -30,8 +30,7 @@ HRESULT answer(ICoreWebView2Environment* environment, const ApplicationContext& 
   if (!path) return S_OK;  // the filter's pattern is wider than the origin's rule
   const AssetResponse asset =
       serveEmbeddedAsset(*context.assets, context.configuration.securityPolicy, std::string(*path));
-  ComPtr<IStream> body;
-  body.Attach(SHCreateMemStream(asset.body.data(), static_cast<UINT>(asset.body.size())));
+  const ComPtr<IStream> body = adopt(SHCreateMemStream(asset.body.data(), static_cast<UINT>(asset.body.size())));
   if (!body) return E_OUTOFMEMORY;
   ComPtr<ICoreWebView2WebResourceResponse> response;
   const HRESULT made =

@@ -19,6 +19,15 @@ ComPtr<Interface> queryInterface(IUnknown* object, REFIID iid) {
   return result;
 }
 
+// Takes over the one reference the caller owns. (MinGW's ComPtr::Attach adds
+// a reference of its own, unlike the platform's, and would leak the object.)
+template <typename Interface>
+ComPtr<Interface> adopt(Interface* owned) {
+  ComPtr<Interface> pointer;
+  *pointer.GetAddressOf() = owned;
+  return pointer;
+}
+
 namespace detail {
 
 template <typename Interface, typename Method>
@@ -64,9 +73,7 @@ struct CallbackOf<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Arguments.
 template <typename Interface, typename Function>
 ComPtr<Interface> makeCallback(REFIID iid, Function function) {
   using Object = typename detail::CallbackOf<Interface, decltype(&Interface::Invoke)>::template Object<Function>;
-  ComPtr<Interface> handler;
-  handler.Attach(new Object(iid, std::move(function)));
-  return handler;
+  return adopt<Interface>(new Object(iid, std::move(function)));
 }
 
 // Text that the runtime hands out and the receiver frees with CoTaskMemFree.
