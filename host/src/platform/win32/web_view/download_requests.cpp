@@ -10,7 +10,7 @@
 #include "core/log_text.hpp"
 #include "platform/win32/text/utf16.hpp"
 #include "platform/win32/web_view/com_callback.hpp"
-#include "platform/win32/window/run_later.hpp"
+#include "platform/win32/window/question_dialog.hpp"
 
 namespace helmark::win32 {
 namespace {
@@ -92,24 +92,14 @@ Result<std::wstring> downloadsFolder() {
 
 DownloadPrompt taskDialogDownloadPrompt(HWND owner) {
   return [owner](const std::wstring& name, std::function<void(bool)> answer) {
-    runLater([owner, name, answer = std::move(answer)] {
-      const std::wstring question = L"保存下载的文件“" + name + L"”？";
-      const std::wstring detail = L"文件将保存到“下载”文件夹。";
-      const TASKDIALOG_BUTTON buttons[] = {{IDNO, L"取消"}, {IDYES, L"保存"}};
-      TASKDIALOGCONFIG config{};
-      config.cbSize = sizeof(config);
-      config.hwndParent = owner;
-      config.pszWindowTitle = L"下载";
-      config.pszMainIcon = TD_INFORMATION_ICON;
-      config.pszMainInstruction = question.c_str();
-      config.pszContent = detail.c_str();
-      config.pButtons = buttons;
-      config.cButtons = 2;
-      config.nDefaultButton = IDNO;
-      int pressed = IDNO;
-      if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) pressed = IDNO;
-      answer(pressed == IDYES);
-    });
+    askLater(owner,
+             {.title = L"下载",
+              .instruction = L"保存下载的文件“" + name + L"”？",
+              .detail = L"文件将保存到“下载”文件夹。",
+              .refuseLabel = L"取消",
+              .acceptLabel = L"保存",
+              .icon = TD_INFORMATION_ICON},
+             std::move(answer));
   };
 }
 

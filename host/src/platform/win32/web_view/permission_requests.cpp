@@ -8,7 +8,7 @@
 #include "core/trusted_origin.hpp"
 #include "platform/win32/text/utf16.hpp"
 #include "platform/win32/web_view/com_callback.hpp"
-#include "platform/win32/window/run_later.hpp"
+#include "platform/win32/window/question_dialog.hpp"
 
 namespace helmark::win32 {
 namespace {
@@ -74,25 +74,14 @@ void answerPermissionRequests(ICoreWebView2* view, std::string companyDomain, De
 
 DevicePrompt taskDialogDevicePrompt(HWND owner) {
   return [owner](const std::string& origin, const MediaRequest& request, std::function<void(bool)> answer) {
-    runLater([owner, origin, request, answer = std::move(answer)] {
-      const std::wstring title = L"设备权限";
-      const std::wstring question = toUtf16(origin + " 请求使用" + mediaDevicesText(request));
-      const std::wstring detail = L"允许后，本次运行期间不再询问。";
-      const TASKDIALOG_BUTTON buttons[] = {{IDNO, L"拒绝"}, {IDYES, L"允许"}};
-      TASKDIALOGCONFIG config{};
-      config.cbSize = sizeof(config);
-      config.hwndParent = owner;
-      config.pszWindowTitle = title.c_str();
-      config.pszMainIcon = TD_WARNING_ICON;
-      config.pszMainInstruction = question.c_str();
-      config.pszContent = detail.c_str();
-      config.pButtons = buttons;
-      config.cButtons = 2;
-      config.nDefaultButton = IDNO;
-      int pressed = IDNO;
-      if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) pressed = IDNO;
-      answer(pressed == IDYES);
-    });
+    askLater(owner,
+             {.title = L"设备权限",
+              .instruction = toUtf16(origin + " 请求使用" + mediaDevicesText(request)),
+              .detail = L"允许后，本次运行期间不再询问。",
+              .refuseLabel = L"拒绝",
+              .acceptLabel = L"允许",
+              .icon = TD_WARNING_ICON},
+             std::move(answer));
   };
 }
 
