@@ -26,8 +26,8 @@ packages=(
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
   # the Windows build: the core, its unit tests and the Win32 host cross-built with MinGW-w64
   # (posix threads; GoogleTest from its sources; brotli's sources come with apt-get source),
-  # run under Wine; icon tools for the host's icon group
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 icoutils
+  # run under Wine; icon tools for the host's icon group; NSIS for the installer
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 icoutils nsis
 )
 missing=()
 for package in "${packages[@]}"; do

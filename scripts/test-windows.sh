@@ -17,7 +17,7 @@ build=$root/build/windows
 step() { printf '== windows [%d:%02d]: %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 mkdir -p "$build"
 
-for tool in x86_64-w64-mingw32-g++-posix wine wineserver apt-get dpkg-source icotool Xvfb; do
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver apt-get dpkg-source icotool makensis Xvfb; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing: run scripts/install-deps.sh" >&2
     exit 1
@@ -110,18 +110,14 @@ cmake -S host -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/host/cmake/mingw-w64-x86
   -DHELMARK_BUILD_TESTS=ON -DHELMARK_BROTLI_SOURCE_DIR="$brotli" -DHELMARK_NATIVE_BUILD_DIR="$native" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target core_tests windows_host_test
 
-# Something to try on Windows: the program, the loader it takes from its own
-# folder, and the loader's licence terms, in one zip under build/.
-step "the Windows program's zip"
-bundle=$build/bundle/helmark-desktop
-rm -rf "$build/bundle"
-mkdir -p "$bundle"
-sdk=$(sed -n 's/^HELMARK_WEBVIEW2_SDK_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-cp "$build/src/platform/win32/helmark-desktop.exe" "$build/src/platform/win32/WebView2Loader.dll" "$bundle/"
-[ -z "$sdk" ] || cp "$sdk/LICENSE.txt" "$bundle/WebView2Loader-LICENSE.txt"
-[ -z "$sdk" ] || [ ! -f "$sdk/NOTICE.txt" ] || cp "$sdk/NOTICE.txt" "$bundle/WebView2Loader-NOTICE.txt"
+# Something to try on Windows, both made by the build from one folder (the
+# program, the loader it takes from its own folder, the loader's licence
+# terms): a zip and the per-user installer, under build/.
+step "the Windows program's zip and installer"
+cmake --build "$build" -j"$(nproc)" --target windows_installer
 rm -f "$root/build/helmark-desktop-windows-x64.zip"
 (cd "$build/bundle" && cmake -E tar cf "$root/build/helmark-desktop-windows-x64.zip" --format=zip helmark-desktop)
+cp "$build/helmark-desktop-setup.exe" "$root/build/helmark-desktop-setup.exe"
 
 run=$build/run
 rm -rf "$run"
@@ -181,6 +177,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 hosts=$build/src/platform/win32/tests
 export HELMARK_WINDOWS_HOST=$(windows_path "$hosts/standin-host/helmark-desktop.exe")
 export HELMARK_WINDOWS_TEST_HOST=$(windows_path "$hosts/standin-host/helmark-desktop-test.exe")
+export HELMARK_WINDOWS_INSTALLER=$(windows_path "$build/helmark-desktop-setup.exe")
 export HELMARK_WINDOWS_HOST_WITHOUT_LOADER=$(windows_path "$hosts/no-loader-host/helmark-desktop-test.exe")
 export HELMARK_ICON_DIR=$(windows_path "$root/host/icons")
 export HELMARK_OPENED_LOG=$(windows_path "$run/opened.log")

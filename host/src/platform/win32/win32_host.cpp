@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/host_platform.hpp"
+#include "platform/win32/identity/app_identity.hpp"
 #include "platform/win32/notifications/unavailable_notifications.hpp"
 #include "platform/win32/opener/url_opener.hpp"
 #include "platform/win32/runtime/missing_runtime_dialog.hpp"
@@ -104,6 +105,10 @@ int runHost(const HostBuilder& builder, const ApplicationContext& context, int, 
   // The web view and the shell's address handlers are COM objects; they want
   // a single-threaded apartment and no DDE.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  // Before any window: the taskbar groups the window, and the system shows
+  // the program's notifications, under this identity.
+  if (const Result<void> identity = win32::takeApplicationIdentity(context.configuration.identifier); !identity)
+    std::cerr << "application identity: " << identity.error() << std::endl;
 
   int status = kExitClosed;
   if (const Result<win32::WebView2Entry> entry = findRuntime(); !entry) {

@@ -26,6 +26,7 @@ std::wstring variable(const wchar_t* name) {
 std::wstring releaseHostPath() { return variable(L"HELMARK_WINDOWS_HOST"); }
 std::wstring testHostPath() { return variable(L"HELMARK_WINDOWS_TEST_HOST"); }
 std::wstring hostWithoutLoaderPath() { return variable(L"HELMARK_WINDOWS_HOST_WITHOUT_LOADER"); }
+std::wstring installerPath() { return variable(L"HELMARK_WINDOWS_INSTALLER"); }
 std::wstring iconDirectory() { return variable(L"HELMARK_ICON_DIR"); }
 std::wstring openedLogPath() { return variable(L"HELMARK_OPENED_LOG"); }
 

@@ -11,6 +11,7 @@ std::wstring releaseHostPath();  // HELMARK_WINDOWS_HOST
 std::wstring testHostPath();     // HELMARK_WINDOWS_TEST_HOST
 // HELMARK_WINDOWS_HOST_WITHOUT_LOADER: the test host in a folder with no WebView2Loader.dll
 std::wstring hostWithoutLoaderPath();
+std::wstring installerPath();  // HELMARK_WINDOWS_INSTALLER
 std::wstring iconDirectory();  // HELMARK_ICON_DIR: the PNG images the icon is made of
 std::wstring openedLogPath();  // HELMARK_OPENED_LOG: where the stand-in browser writes what it was given
 
