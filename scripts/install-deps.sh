@@ -18,6 +18,8 @@ packages=(
   # tests: display, window manager, session bus, notification server, WebDriver, browser
   xvfb xauth openbox sway libwayland-dev wayland-protocols x11-utils xdotool wmctrl dbus dbus-x11 python3-dbusmock python3-gi
   webkit2gtk-driver chromium util-linux procps iproute2
+  # tests: another program on the test's display (GTK from Python) that owns the clipboard
+  gir1.2-gtk-3.0
   # tests: GNOME's compositor, run headless (its seat's devices come from python3-gi)
   mutter
   # tests: an accessibility bus and a client that reads it as a screen reader does

@@ -30,6 +30,8 @@ set(HELMARK_CORE_SOURCES
   notification_commands.cpp
   notification_flow.cpp
   notification_request.cpp
+  page_permission_rule.cpp
+  pasted_image.cpp
   portable_file.cpp
   private_origin_url.cpp
   semantic_version.cpp

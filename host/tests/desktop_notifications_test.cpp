@@ -515,6 +515,9 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
   EXPECT_EQ(text(entry), "com.veltrix.helmark.desktop");
   g_autoptr(GVariant) sound = g_variant_lookup_value(hints, "suppress-sound", G_VARIANT_TYPE_BOOLEAN);
   EXPECT_TRUE(sound && g_variant_get_boolean(sound));
+  // Silent: no sound of its own either.
+  g_autoptr(GVariant) soundName = g_variant_lookup_value(hints, "sound-name", nullptr);
+  EXPECT_FALSE(soundName);
   g_autoptr(GVariant) resident = g_variant_lookup_value(hints, "resident", G_VARIANT_TYPE_BOOLEAN);
   EXPECT_TRUE(resident && g_variant_get_boolean(resident));
 
@@ -543,6 +546,20 @@ TEST_F(DesktopNotificationsTest, NotifyCarriesTheRecord) {
   ASSERT_EQ(gdk_pixbuf_get_rowstride(pixbuf), 256);
   const guint8* data = gdk_pixbuf_read_pixels(pixbuf);
   EXPECT_EQ(std::vector<std::uint8_t>(data, data + 64 * 256), largeIcon_);
+}
+
+// A message that is not silent names its sound, for a server that plays
+// sounds and one that plays none alike; nothing suppresses the server's own.
+TEST_F(DesktopNotificationsTest, AMessageNamesTheSoundOfANewInstantMessage) {
+  startServer(Server::kMockWithActions);
+  ASSERT_TRUE(show({{"id", 9}, {"title", "新消息"}, {"body", "客户：你好"}}).has_value());
+  const auto calls = notifyCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  g_autoptr(GVariant) sound = g_variant_lookup_value(calls[0][6], "sound-name", G_VARIANT_TYPE_STRING);
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(text(sound), "message-new-instant");
+  g_autoptr(GVariant) suppress = g_variant_lookup_value(calls[0][6], "suppress-sound", nullptr);
+  EXPECT_FALSE(suppress);
 }
 
 // A burst larger than a slow server can take within the call bound all at
@@ -654,6 +671,8 @@ TEST_F(DesktopNotificationsTest, HostNotificationClickRunsTheHostActionAndReache
   g_autoptr(GVariant) category = g_variant_lookup_value(calls[0][6], "category", G_VARIANT_TYPE_STRING);
   ASSERT_TRUE(category);
   EXPECT_EQ(text(category), "transfer.complete");
+  g_autoptr(GVariant) sound = g_variant_lookup_value(calls[0][6], "sound-name", nullptr);
+  EXPECT_FALSE(sound) << "a download's notice has no sound of its own";
 
   ASSERT_TRUE(show({{"id", 8}, {"title", "page"}}).has_value());
   emitAction(hostId, "other");  // not the default action: nothing runs

@@ -1,10 +1,13 @@
 #include "core/notification_request.hpp"
+#include "core/notification_attention.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace helmark;
@@ -183,6 +186,118 @@ TEST(NotifyContentFor, PutsTheRecordIntoTheCall) {
     EXPECT_EQ(content.desktopEntry, "com.veltrix.helmark.desktop") << c.name;
     EXPECT_EQ(content.category, c.request.category) << c.name;
   }
+}
+
+struct PresentationCase {
+  const char* name;
+  std::string category;
+  std::string_view soundName;
+  bool asksAttention;
+};
+
+TEST(PresentationOf, AMessageAsksForItsSoundAndForAttention) {
+  const PresentationCase cases[] = {
+      {"a message to the agent", kMessageCategory, "message-new-instant", true},
+      {"a download that ended", kTransferCompleteCategory, "", false},
+      {"a download that failed", kTransferErrorCategory, "", false},
+      {"a category of no one's", "device.added", "", false},
+      {"no category", "", "", false},
+  };
+  for (const auto& c : cases) {
+    const NotificationPresentation presentation = presentationOf(c.category);
+    EXPECT_EQ(presentation.soundName, c.soundName) << c.name;
+    EXPECT_EQ(presentation.asksAttention, c.asksAttention) << c.name;
+  }
+}
+
+struct SoundCase {
+  const char* name;
+  NotificationRequest request;
+  std::vector<std::string> capabilities;
+  std::string soundName;
+  bool suppressSound;
+};
+
+// The sound hint is the same whatever the server says it can do: "sound"
+// promises sound files and suppression, and a server that plays none ignores it.
+TEST(NotifyContentFor, NamesTheSoundOfANewMessageUnlessSilent) {
+  const SoundCase cases[] = {
+      {"a message", {"新消息", "你好", false, false, 7, {}}, {"body", "actions"}, "message-new-instant", false},
+      {"a message, the server plays sounds",
+       {"新消息", "你好", false, false, 7, {}},
+       {"body", "actions", "sound"},
+       "message-new-instant",
+       false},
+      {"a message, the server says nothing", {"新消息", "", false, false, 7, {}}, {}, "message-new-instant", false},
+      {"a silent message: no sound at all", {"新消息", "", true, false, 7, {}}, {"sound"}, "", true},
+      {"a download: no sound of its own",
+       {"下载完成", "a.txt", false, false, nullptr, {}, kTransferCompleteCategory},
+       {"sound"},
+       "",
+       false},
+  };
+  for (const auto& c : cases) {
+    const NotifyContent content = notifyContentFor(c.request, c.capabilities);
+    EXPECT_EQ(content.soundName, c.soundName) << c.name;
+    EXPECT_EQ(content.suppressSound, c.suppressSound) << c.name;
+  }
+}
+
+// One step of the window's day: a notification shown (asking or not) with
+// the window focused or not, or the window's focus changing.
+struct AttentionStep {
+  enum Kind { shown, focus } kind;
+  bool asksAttention;  // for `shown`
+  bool focused;
+  NotificationAttention::Change expected;
+  bool markedAfter;
+};
+
+struct AttentionCase {
+  const char* name;
+  std::vector<AttentionStep> steps;
+};
+
+TEST(NotificationAttention, MarksAnUnfocusedWindowUntilItGetsTheFocus) {
+  using Change = NotificationAttention::Change;
+  using Step = AttentionStep;
+  const AttentionCase cases[] = {
+      {"a message while the agent is elsewhere, then the window focused",
+       {{Step::shown, true, false, Change::mark, true}, {Step::focus, false, true, Change::clear, false}}},
+      {"a message while the window has the focus: no mark", {{Step::shown, true, true, Change::none, false}}},
+      {"a download's notice: no mark", {{Step::shown, false, false, Change::none, false}}},
+      {"a second message while marked: marked once",
+       {{Step::shown, true, false, Change::mark, true}, {Step::shown, true, false, Change::none, true}}},
+      {"losing the focus keeps the mark; the next focus clears it",
+       {{Step::shown, true, false, Change::mark, true},
+        {Step::focus, false, false, Change::none, true},
+        {Step::focus, false, true, Change::clear, false}}},
+      {"the focus without a mark changes nothing", {{Step::focus, false, true, Change::none, false}}},
+      {"cleared, the window marks itself again for the next message",
+       {{Step::shown, true, false, Change::mark, true},
+        {Step::focus, false, true, Change::clear, false},
+        {Step::focus, false, false, Change::none, false},
+        {Step::shown, true, false, Change::mark, true}}},
+  };
+  for (const auto& c : cases) {
+    NotificationAttention attention;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const AttentionStep& step = c.steps[i];
+      const Change change = step.kind == Step::shown ? attention.shown(step.asksAttention, step.focused)
+                                                     : attention.focusChanged(step.focused);
+      EXPECT_EQ(change, step.expected) << c.name << ", step " << i;
+      EXPECT_EQ(attention.marked(), step.markedAfter) << c.name << ", step " << i;
+    }
+  }
+}
+
+TEST(WindowManagerAnnouncesAttention, GnomeShellAndTheMutterFamilyDo) {
+  const std::pair<const char*, bool> cases[] = {
+      {"GNOME Shell", true}, {"Mutter", true},   {"Mutter (Muffin)", true}, {"Mutter(Budgie)", true},
+      {"gnome shell", true}, {"Openbox", false}, {"xfwm4", false},          {"KWin", false},
+      {"i3", false},         {"", false},
+  };
+  for (const auto& [name, announces] : cases) EXPECT_EQ(windowManagerAnnouncesAttention(name), announces) << name;
 }
 
 }  // namespace

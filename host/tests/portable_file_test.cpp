@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
+std::string readWholeFile(const fs::path& path) {
   std::ifstream input(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
 }
@@ -34,7 +34,7 @@ TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOneWithNothingLeftBeside
   const std::string large(3 * 1024 * 1024 + 7, 'x');
   for (const std::string& contents : {std::string("first"), large, std::string(), std::string("a\0b\r\n", 5)}) {
     EXPECT_FALSE(replaceFileContents(file, contents));
-    EXPECT_EQ(readFile(file), contents);
+    EXPECT_EQ(readWholeFile(file), contents);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"store.json"});
   }
 }
@@ -44,7 +44,7 @@ TEST(ReplaceFileContents, AFileNamedInAnyScriptIsWrittenWhereItsNameSays) {
   const std::string name = "客服 报表 \xC3\xA9.json";
   const fs::path file = folder.path() / fs::path(std::u8string(name.begin(), name.end()));
   EXPECT_FALSE(replaceFileContents(file, "你好"));
-  EXPECT_EQ(readFile(file), "你好");
+  EXPECT_EQ(readWholeFile(file), "你好");
   EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{name});
   EXPECT_EQ(pathText(file.filename()), name);
 }

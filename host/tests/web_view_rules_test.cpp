@@ -1,14 +1,17 @@
 // The decisions both back ends' web views take the same way: which new
 // windows reach the browser, which device requests are granted, asked or
-// refused, which addresses are on the private origin.
+// refused, which other requests of pages are granted, which addresses are
+// on the private origin.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/media_permission_rule.hpp"
 #include "core/new_window_rule.hpp"
+#include "core/page_permission_rule.hpp"
 #include "core/private_origin_url.hpp"
 #include "core/shell_capability.hpp"
 
@@ -35,7 +38,9 @@ TEST(NewWindowRule, OnlyWebAddressesInTheOpenersScopeReachTheBrowser) {
   for (const auto& c : cases) {
     const std::optional<std::string> address = browserAddressForNewWindow(shellCapability(), c.address);
     EXPECT_EQ(address.has_value(), c.toBrowser) << c.address;
-    if (address) EXPECT_EQ(*address, c.address);
+    if (address) {
+      EXPECT_EQ(*address, c.address);
+    }
   }
 }
 
@@ -76,6 +81,48 @@ TEST(MediaPermissions, AnAnswerHoldsForItsOriginAndDevicesAndOnePromptAtATime) {
   permissions.answered(MediaPermissions::answerKey(office, camera), false);
   EXPECT_EQ(permissions.decide(office, camera), MediaDecision::deny);
   EXPECT_EQ(permissions.decide(office, microphone), MediaDecision::allow);
+}
+
+TEST(PagePermissions, TheTrustedBackOfficeReadsTheClipboardOnlyOnTheAgentsAction) {
+  const std::string office = "https://admin.helmark.test";
+  struct Case {
+    PagePermission permission;
+    std::string origin;
+    bool userAction;
+    bool granted;
+  };
+  const std::vector<Case> cases = {
+      {PagePermission::clipboardRead, office, true, true},
+      {PagePermission::clipboardRead, office, false, false},  // no action: a page reading on its own
+      {PagePermission::clipboardRead, "", true, false},       // a foreign frame, even on a click in it
+      {PagePermission::clipboardRead, "", false, false},
+      {PagePermission::other, office, true, false},  // geolocation and the like: never
+      {PagePermission::other, "", true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(grantsPagePermission(c.permission, c.origin, c.userAction), c.granted)
+        << "origin '" << c.origin << "' action " << c.userAction;
+  }
+}
+
+TEST(LatestInput, OnlyThePressTheBackOfficeClaimedLastAndLately) {
+  using namespace std::chrono_literals;
+  const LatestInput::Clock::time_point t0{};
+  LatestInput input;
+  EXPECT_FALSE(input.isBackOfficeAction(t0)) << "no input yet";
+  input.pressed(t0 + 1s);
+  EXPECT_FALSE(input.isBackOfficeAction(t0 + 1s)) << "a press nobody claimed (yet)";
+  input.claimedByBackOffice(t0 + 1100ms);
+  EXPECT_TRUE(input.isBackOfficeAction(t0 + 1200ms));
+  EXPECT_TRUE(input.isBackOfficeAction(t0 + 1100ms + LatestInput::kActionWindow));
+  EXPECT_FALSE(input.isBackOfficeAction(t0 + 1101ms + LatestInput::kActionWindow)) << "too long ago";
+  // A press in a foreign frame or the shell page, which the back office does not claim.
+  input.pressed(t0 + 3s);
+  EXPECT_FALSE(input.isBackOfficeAction(t0 + 3100ms));
+  input.pressed(t0 + 4s);
+  input.claimedByBackOffice(t0 + 4100ms);
+  EXPECT_TRUE(input.isBackOfficeAction(t0 + 4200ms));
+  EXPECT_FALSE(input.isBackOfficeAction(t0 + 4s)) << "a clock before the claim";
 }
 
 TEST(PrivateOriginUrl, OnlyTheOriginItselfAndItsPaths) {

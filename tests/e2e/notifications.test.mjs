@@ -44,6 +44,8 @@ describe('with a notification server', () => {
     const call = await waitFor('the test notification', () => server.notifyCalls()[0]);
     assert.match(call, /琪羽SDK客服工作台/);
     assert.match(call, /系统通知已开启。点击通知会回到客服后台。/);
+    assert.match(call, /"sound-name": "message-new-instant"/, 'the sound of a new instant message');
+    assert.doesNotMatch(call, /suppress-sound/);
   });
 
   test('a back-office notification is shown, and its click brings the window back at the ticket', async () => {
@@ -56,6 +58,8 @@ describe('with a notification server', () => {
     const call = await waitFor('the Notify call', () => server.notifyCalls()[before]);
     assert.ok(call.includes('客户：你好'), call);
     assert.match(call, /"category": "im\.received"/, 'a message to the agent, as the desktop groups it');
+    assert.match(call, /"sound-name": "message-new-instant"/, 'the sound of a new instant message');
+    assert.doesNotMatch(call, /suppress-sound/);
     assert.ok(call.includes('"default"') || call.includes("'default'"), `a default action: ${call}`);
 
     execFileSync('xdotool', ['windowminimize', windowId]);
@@ -153,6 +157,28 @@ describe('with a notification server that renders markup and links', () => {
       await session.close();
       await server.stop();
     }
+  });
+});
+
+describe('with a notification server that plays sounds', () => {
+  let server;
+  let session;
+  useFixture(
+    { notifications: { capabilities: 'body actions sound' }, host: true },
+    (parts) => ({ server, session } = parts),
+  );
+
+  test('a message names its sound; a silent one asks for none', async () => {
+    await waitFor('the enabled label', async () => (await label(session)) === '通知已开');
+    await postFromBackOffice(session, { type: 'HELMARK_DESKTOP_NOTIFICATION', payload: { title: '有声消息' } });
+    const call = await waitFor('the Notify call', () => server.notifyCalls().find((c) => c.includes('有声消息')));
+    assert.match(call, /"sound-name": "message-new-instant"/, call);
+    assert.doesNotMatch(call, /suppress-sound/, call);
+
+    await session.execute('new Notification("无声消息", { silent: true })');
+    const silent = await waitFor('the Notify call', () => server.notifyCalls().find((c) => c.includes('无声消息')));
+    assert.doesNotMatch(silent, /sound-name/, silent);
+    assert.match(silent, /"suppress-sound": True/, silent);
   });
 });
 

@@ -59,7 +59,25 @@ std::string escapedMarkup(std::string_view text) {
   return out;
 }
 
+// Each category's presentation, as presentationOf gives it.
+struct CategoryPresentation {
+  std::string_view category;
+  NotificationPresentation presentation;
+};
+constexpr CategoryPresentation kPresentations[] = {
+    {kMessageCategory, {"message-new-instant", true}},
+    {kTransferCompleteCategory, {"", false}},
+    {kTransferErrorCategory, {"", false}},
+};
+
 }  // namespace
+
+NotificationPresentation presentationOf(std::string_view category) {
+  for (const auto& entry : kPresentations) {
+    if (entry.category == category) return entry.presentation;
+  }
+  return {};
+}
 
 std::optional<NotificationRequest> readNotificationRequest(const nlohmann::json& options) {
   if (!options.is_object()) return std::nullopt;
@@ -118,6 +136,8 @@ NotifyContent notifyContentFor(const NotificationRequest& request, const std::ve
   if (std::find(serverCapabilities.begin(), serverCapabilities.end(), "actions") != serverCapabilities.end()) {
     content.actions = {kDefaultNotificationAction, kDefaultNotificationActionLabel};
   }
+  // A silent notification asks for no sound: none of its own, none of the server's.
+  if (!request.silent) content.soundName = presentationOf(request.category).soundName;
   content.suppressSound = request.silent;
   content.resident = request.resident;
   content.desktopEntry = APPLICATION_IDENTIFIER;

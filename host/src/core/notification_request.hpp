@@ -16,6 +16,21 @@ inline constexpr char kMessageCategory[] = "im.received";
 inline constexpr char kTransferCompleteCategory[] = "transfer.complete";
 inline constexpr char kTransferErrorCategory[] = "transfer.error";
 
+// What a notification of a category asks of the desktop besides its texts:
+// the sound to play (a name of the freedesktop sound naming specification,
+// sent as the "sound-name" hint, which a server that plays no sounds
+// ignores; empty for none of its own), and whether the window asks for the
+// agent's attention when another window has the focus
+// (core/notification_attention.hpp). A message to the agent asks for both;
+// the host's download notices for neither: the agent started the download.
+struct NotificationPresentation {
+  std::string_view soundName;
+  bool asksAttention = false;
+};
+
+// An unknown category asks for nothing.
+NotificationPresentation presentationOf(std::string_view category);
+
 // What the notification service takes from the page's notification record.
 struct NotificationRequest {
   std::string title;
@@ -51,6 +66,7 @@ struct NotifyContent {
   std::string body;                  // as notificationBodyText gives it
   std::vector<std::string> actions;  // action key, label, ...; none when the server has no actions
   std::uint8_t urgency = 1;          // normal
+  std::string soundName;             // the "sound-name" hint; empty for none
   bool suppressSound = false;
   bool resident = false;
   std::string desktopEntry;

@@ -317,19 +317,26 @@ TEST_F(WebViewGlue, NewWindowsNeverOpenWebAddressesInScopeGoToTheBrowser) {
 }
 
 TEST_F(WebViewGlue, DevicesOnlyForTheTrustedBackOfficeAfterTheAgentSaidYes) {
-  // Refused outright: other sites, other permissions.
-  struct Refused {
+  // Answered outright: other sites and other permissions refused; reading
+  // the clipboard allowed to the back office on the agent's action only.
+  struct Outright {
     const wchar_t* uri;
     COREWEBVIEW2_PERMISSION_KIND kind;
+    bool userInitiated;
+    COREWEBVIEW2_PERMISSION_STATE state;
   };
-  for (const Refused& r : {Refused{L"https://evil.test/", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE},
-                           Refused{L"http://admin.helmark.test/", COREWEBVIEW2_PERMISSION_KIND_CAMERA},
-                           Refused{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION},
-                           Refused{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ},
-                           Refused{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS}}) {
-    const auto event = view_->raisePermissionRequested(r.uri, r.kind);
+  constexpr auto kDeny = COREWEBVIEW2_PERMISSION_STATE_DENY;
+  for (const Outright& r :
+       {Outright{L"https://evil.test/", COREWEBVIEW2_PERMISSION_KIND_MICROPHONE, true, kDeny},
+        Outright{L"http://admin.helmark.test/", COREWEBVIEW2_PERMISSION_KIND_CAMERA, true, kDeny},
+        Outright{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION, true, kDeny},
+        Outright{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, true, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+        Outright{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, false, kDeny},
+        Outright{L"https://evil.test/", COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ, true, kDeny},
+        Outright{kBackOffice, COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, true, kDeny}}) {
+    const auto event = view_->raisePermissionRequested(r.uri, r.kind, r.userInitiated);
     EXPECT_TRUE(event->settled()) << toUtf8(r.uri);
-    EXPECT_EQ(event->state(), COREWEBVIEW2_PERMISSION_STATE_DENY) << toUtf8(r.uri) << " kind " << r.kind;
+    EXPECT_EQ(event->state(), r.state) << toUtf8(r.uri) << " kind " << r.kind << " user " << r.userInitiated;
   }
   EXPECT_TRUE(devicePrompts_.empty());
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gtk/bridge/host_services.hpp"
+#include "platform/gtk/clipboard/pasted_images.hpp"
 #include "platform/gtk/guards/back_office_guards.hpp"
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/storage/local_storage_keeper.hpp"
@@ -66,6 +67,7 @@ gboolean createMainWindowWhenReady(gpointer data) {
   }
   WebKitWebView* view = created->view;
   state.downloads = gtk::guardDownloadsAndPrinting(view, *state.context, *state.notifications);
+  gtk::handPastedImages(view, state.context->settings.companyDomain);
   GtkWindow* window = gtk::createMainWindow(definition, state.context->windowIcon, view);
   gtk::applyTestHooksToWindow(state.hooks, window, view);
   gtk::closeOnRequestDuringPrompts(window);

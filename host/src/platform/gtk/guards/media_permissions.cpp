@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "core/media_permission_rule.hpp"
+#include "core/page_permission_rule.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/guards/back_office_origin.hpp"
+#include "platform/gtk/guards/user_actions.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -46,6 +48,19 @@ void prompt(WebKitWebView* view, std::shared_ptr<PermissionState> state, WebKitP
   gtk_widget_show_all(dialog);
 }
 
+// The engine asks for the clipboard only while a page handles a user
+// gesture, and does not say which frame asks: the request is the back
+// office's when the agent's latest press went to its document.
+void answerClipboardRequest(WebKitWebView* view, WebKitPermissionRequest* request, const std::string& origin) {
+  const std::shared_ptr<UserActions> actions = UserActions::of(view);
+  const bool userAction = actions && actions->latestInput().isBackOfficeAction(UserActions::now());
+  if (grantsPagePermission(PagePermission::clipboardRead, origin, userAction)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+}
+
 }  // namespace
 
 void answerPermissionRequests(WebKitWebView* view, const std::string& companyDomain) {
@@ -53,6 +68,10 @@ void answerPermissionRequests(WebKitWebView* view, const std::string& companyDom
   connectSignal<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
       view, "permission-request", [state](WebKitWebView* self, WebKitPermissionRequest* request) -> gboolean {
         const std::string& origin = state->origin.current();
+        if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+          answerClipboardRequest(self, request, origin);
+          return TRUE;
+        }
         MediaRequest media{.display = true};
         if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
           auto* user = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);

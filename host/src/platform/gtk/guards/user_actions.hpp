@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "core/page_permission_rule.hpp"
 #include "core/user_action_gate.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 namespace helmark::gtk {
 
 // The agent's real input in the back office, for the rules that need a user
-// action before the page may start a download or open the print dialog.
+// action before the page may start a download, open the print dialog or
+// read the clipboard.
 // Two things must meet: an event from the window system on the web view (a
 // mouse button press or a key press, not a modifier key alone, not Escape),
 // which page script cannot make, and, just after it, the report of the
@@ -24,12 +26,19 @@ class UserActions {
  public:
   // Starts watching `view`; the returned object lives as long as it is held.
   static std::shared_ptr<UserActions> watch(WebKitWebView* view, const std::string& companyDomain);
+  // The one watching `view`, while it lives; null if none.
+  static std::shared_ptr<UserActions> of(WebKitWebView* view);
 
   UserActionGate& gate() { return gate_; }
+  // Whether the latest press on the view was the back office's.
+  const LatestInput& latestInput() const { return latest_; }
   static UserActionGate::Clock::time_point now() { return UserActionGate::Clock::now(); }
 
  private:
+  void pressed(UserActionGate::Clock::time_point at);
+
   UserActionGate gate_;
+  LatestInput latest_;
   // The last press on the view that no report of the back office has claimed.
   std::optional<UserActionGate::Clock::time_point> unclaimedPress_;
   SignalConnection reports_;

@@ -6,6 +6,7 @@
 
 #include "platform/gtk/notifications/desktop_notifications.hpp"
 #include "platform/gtk/notifications/notification_server.hpp"
+#include "platform/gtk/window/attention.hpp"
 
 namespace helmark::gtk {
 namespace {
@@ -252,6 +253,8 @@ void NotificationConversation::notify_cb(GObject* source, GAsyncResult* result, 
       if (answered == NotificationFlow::Answer::late) {
         g_printerr("notification %u was shown after the page had been told it failed; kept up\n", serverId);
       }
+      // On screen now: the window asks for attention if the agent is elsewhere.
+      notificationShownForAttention(presentationOf(showing.request.category).asksAttention);
       self.remember(task, serverId);
       Showing::succeed(task, serverId);
       if (!cancelled(task)) self.showUnshown(true);  // a server answers again

@@ -28,6 +28,9 @@ GVariant* NotifyCallFrame::parameters(const NotifyContent& content) {
                           g_variant_new("(iiibii@ay)", kSize, kSize, kSize * 4, TRUE, 8, 4, pixels));
   }
   g_variant_builder_add(hints, "{sv}", "urgency", g_variant_new_byte(content.urgency));
+  if (!content.soundName.empty()) {
+    g_variant_builder_add(hints, "{sv}", "sound-name", g_variant_new_string(content.soundName.c_str()));
+  }
   if (content.suppressSound) g_variant_builder_add(hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
   if (content.resident) g_variant_builder_add(hints, "{sv}", "resident", g_variant_new_boolean(TRUE));
   g_variant_builder_add(hints, "{sv}", "desktop-entry", g_variant_new_string(content.desktopEntry.c_str()));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/web_view/cjk_spelling.hpp"
 #include "platform/gtk/web_view/context_menu.hpp"
 #include "platform/gtk/web_view/spelling_bound.hpp"
 
@@ -27,13 +28,17 @@ std::vector<std::string> spellingLanguages() {
 
 }  // namespace
 
-void enableBrowsingFeatures(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* view) {
+void enableBrowsingFeatures(const TestHooks* hooks, WebKitWebContext* webContext, WebKitWebView* view,
+                            const std::filesystem::path& spellingDirectory) {
   const std::vector<std::string> languages = spellingLanguages();
   std::vector<const gchar*> names;
   for (const auto& language : languages) names.push_back(language.c_str());
+  names.push_back(kCjkSpellingLanguage);
   names.push_back(nullptr);
   webkit_web_context_set_spell_checking_enabled(webContext, TRUE);
-  webkit_web_context_set_spell_checking_languages(webContext, names.data());
+  const Result<void> cjk = withCjkSpelling(
+      spellingDirectory, languages, [&] { webkit_web_context_set_spell_checking_languages(webContext, names.data()); });
+  if (!cjk) g_printerr("Chinese, Japanese and Korean text may be marked as misspelt: %s\n", cjk.error().c_str());
   boundSpellChecking(view);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/gtk/web_view/browsing_features.hpp"
+#include "platform/gtk/web_view/file_drops.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/web_view/memory_release.hpp"
 #include "platform/gtk/web_view/private_scheme.hpp"
@@ -86,12 +87,17 @@ Result<ShellWebView> createShellWebView(const ApplicationContext& context, const
   registerPrivateScheme(webContext, context);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  // The back office is the agent's own tool: its sounds (a new visitor's
+  // chime) play whenever it plays them, not only right after a click. The
+  // engine takes the policy for the whole view, only when it is made.
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
-                                            content.get(), "is-controlled-by-automation",
-                                            testHooksWantAutomation(hooks), nullptr));
+                                            content.get(), "website-policies", policies.get(),
+                                            "is-controlled-by-automation", testHooksWantAutomation(hooks), nullptr));
   if (!view) return Failure("cannot create the web view");
   applyTestHooksToContext(hooks, webContext, view);
-  enableBrowsingFeatures(hooks, webContext, view);
+  enableBrowsingFeatures(hooks, webContext, view, profileCacheDirectory(context.configuration.identifier) / "spelling");
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -99,6 +105,7 @@ Result<ShellWebView> createShellWebView(const ApplicationContext& context, const
   chooseRenderingMode(settings);
 
   guardTopLevelNavigation(view, *context.assets);
+  takeFileDrops(view);
   return ShellWebView{view, std::move(profileWritable)};
 }
 

@@ -45,6 +45,11 @@ void ScriptReply::answer(bool yes) {
   send(value);
 }
 
+void ScriptReply::answerText(const std::string& text) {
+  g_autoptr(JSCValue) value = jsc_value_new_string(context_.get(), text.c_str());
+  send(value);
+}
+
 void ScriptReply::send(JSCValue* value) {
   if (!reply_) return;
   webkit_script_message_reply_return_value(reply_.get(), value);

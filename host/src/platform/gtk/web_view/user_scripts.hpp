@@ -40,6 +40,8 @@ class ScriptReply {
 
   void answer(double number);
   void answer(bool yes);
+  // Text, named apart so that a literal never becomes the boolean answer.
+  void answerText(const std::string& text);
 
  private:
   void send(JSCValue* value);

@@ -4,6 +4,7 @@
 
 #include "core/window_placement.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/window/attention.hpp"
 #include "platform/gtk/window/compositor_fit.hpp"
 #include "platform/gtk/window/window_edges.hpp"
 
@@ -92,6 +93,8 @@ GtkWindow* createMainWindow(const WindowDefinition& definition, const WindowIcon
   // plus, minus, 0 or the wheel), so nothing holds those keys back from the page.
   if (definition.resizable) enableEdgeResizing(window, GTK_WIDGET(view));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // Notifications shown while another window has the focus ask for attention on this one.
+  watchAttention(window);
   return window;
 }
 

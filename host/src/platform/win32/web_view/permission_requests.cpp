@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/page_permission_rule.hpp"
 #include "core/trusted_origin.hpp"
 #include "platform/win32/text/utf16.hpp"
 #include "platform/win32/web_view/com_callback.hpp"
@@ -42,6 +43,13 @@ void answerPermissionRequests(ICoreWebView2* view, std::string companyDomain, De
               return S_OK;
             }
             const std::string origin = trustedOrigin(toUtf8(uri.get()), companyDomain).value_or("");
+            if (kind == COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ) {
+              BOOL userInitiated = FALSE;
+              if (FAILED(args->get_IsUserInitiated(&userInitiated))) userInitiated = FALSE;
+              return args->put_State(grantsPagePermission(PagePermission::clipboardRead, origin, userInitiated != FALSE)
+                                         ? COREWEBVIEW2_PERMISSION_STATE_ALLOW
+                                         : COREWEBVIEW2_PERMISSION_STATE_DENY);
+            }
             const MediaRequest media = mediaRequestOf(kind);
             switch (permissions->decide(origin, media)) {
               case MediaDecision::allow:

@@ -14,7 +14,8 @@ using DevicePrompt =
 
 // Permission requests of pages: the microphone and the camera for the
 // trusted back office after the agent said yes (asked once per run and
-// origin); everything else refused.
+// origin); reading the clipboard for the trusted back office on the agent's
+// action, without asking; everything else refused.
 void answerPermissionRequests(ICoreWebView2* view, std::string companyDomain, DevicePrompt prompt);
 
 // The prompt as a task dialog over `owner`, shown after the request's
