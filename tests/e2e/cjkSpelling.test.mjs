@@ -75,20 +75,26 @@ async function redPixels(id) {
   return count;
 }
 
+const CJK_TEXT = '你好 我们明天见 こんにちは 안녕하세요 谢谢 ';
+// The field's text (a space the editor keeps at the end is a no-break one).
+const cjkText = () => inBackOffice('return document.getElementById("cjk").textContent.replace(/\\u00a0/g, " ")');
+
 test('Chinese, Japanese and Korean text is never marked as misspelt; a misspelt English word is', async () => {
-  await typeInto('cjk', '你好 我们明天见 こんにちは 안녕하세요 谢谢 ');
-  await waitFor('the text typed', async () =>
-    (await inBackOffice('return document.getElementById("cjk").textContent')).includes('谢谢'),
-  );
+  // xdotool types a character outside the keymap by remapping a key for it,
+  // which a busy X server can miss: the field is typed again until it holds
+  // the text exactly.
+  for (let attempt = 0; attempt < 3 && (await cjkText()) !== CJK_TEXT; attempt += 1) {
+    await inBackOffice('document.getElementById("cjk").textContent = ""');
+    await typeInto('cjk', CJK_TEXT);
+    // A lost last character leaves the wait unmet: then the next attempt.
+    await waitFor('the text typed', async () => (await cjkText()) === CJK_TEXT, { timeout: 5000 }).catch(() => {});
+  }
+  assert.equal(await cjkText(), CJK_TEXT);
   await typeInto('english', 'hello helo ');
   // The English marker shows that checking ran; the other field was checked before.
   await waitFor('the marker under the English misspelling', async () => (await redPixels('english')) > 0, {
     timeout: 20000,
   });
   assert.equal(await redPixels('cjk'), 0);
-  // Typed as it was (a space the editor keeps at the end is a no-break one).
-  assert.equal(
-    await inBackOffice('return document.getElementById("cjk").textContent.replace(/\\u00a0/g, " ")'),
-    '你好 我们明天见 こんにちは 안녕하세요 谢谢 ',
-  );
+  assert.equal(await cjkText(), CJK_TEXT);
 });
