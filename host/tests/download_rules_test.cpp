@@ -211,3 +211,76 @@ TEST(UserActionGate, OnePrintPerRecentAction) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RunnableNameCase {
+  const char* what;
+  std::string suggested;
+  bool runnable;
+};
+
+}  // namespace
+
+TEST(RunnableDownloadName, ByTheRealLastExtensionInAnyCase) {
+  const std::vector<RunnableNameCase> cases = {
+      {"desktop entry", "helmark.desktop", true},
+      {"shell script", "install.sh", true},
+      {"Windows program", "setup.exe", true},
+      {"batch file", "run.bat", true},
+      {"command file", "run.cmd", true},
+      {"installer", "setup.msi", true},
+      {"Java archive", "tool.jar", true},
+      {"AppImage in mixed case", "Tool.AppImage", true},
+      {"Debian package", "tool_1.0_amd64.deb", true},
+      {"RPM package", "tool-1.0.x86_64.rpm", true},
+      {"upper case", "HELMARK.DESKTOP", true},
+      {"behind another extension", "report.pdf.desktop", true},
+      {"trailing dots and spaces", "run.sh. . ", true},
+      {"in a path", "../../.local/share/applications/x.desktop", true},
+      // Right-to-left override: shown as "invoicepdf.exe"-like text, saved as what it is.
+      {"right-to-left override before a runnable end", "invoice\u202Efdp.desktop", true},
+      {"right-to-left isolate", "photo\u2067gpj\u2069.exe", true},
+      {"zero-width space inside the extension", "x.desk\u200Btop", true},
+      {"override hiding a harmless end", "report\u202Eexe.txt", false},
+      {"override after the extension", "x.desktop\u202E", false},
+      {"plain document", "report.pdf", false},
+      {"spreadsheet", "客服报表.xlsx", false},
+      {"extension only in the stem", "desktop.txt", false},
+      {"no extension", "sh", false},
+      {"longer extension", "x.shx", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isRunnableDownloadName(c.suggested), c.runnable) << c.what;
+}
+
+TEST(UserActionGate, ARunnableFileAsksWhateverTheAction) {
+  struct NamedGateCase {
+    const char* what;
+    bool acted;
+    std::string name;
+    Admission expected;
+  };
+  const std::vector<NamedGateCase> cases = {
+      {"document after an action", true, "report.pdf", Admission::allowed},
+      {"desktop entry after an action", true, "helmark.desktop", Admission::ask},
+      {"program in capitals after an action", true, "SETUP.EXE", Admission::ask},
+      {"document without an action", false, "report.pdf", Admission::ask},
+      {"desktop entry without an action", false, "helmark.desktop", Admission::ask},
+  };
+  for (const auto& c : cases) {
+    const Clock::time_point now{std::chrono::hours(1)};
+    UserActionGate gate;
+    if (c.acted) gate.noteUserAction(now);
+    EXPECT_EQ(gate.admitNamedDownload(gate.admitDownload(now), c.name), c.expected) << c.what;
+  }
+  // One prompt at a time: a second runnable file while it is open is refused.
+  const Clock::time_point t0{std::chrono::hours(1)};
+  UserActionGate gate;
+  gate.noteUserAction(t0);
+  EXPECT_EQ(gate.admitNamedDownload(gate.admitDownload(t0), "a.sh"), Admission::ask);
+  EXPECT_EQ(gate.admitNamedDownload(gate.admitDownload(t0), "b.sh"), Admission::refused);
+  EXPECT_EQ(gate.admitNamedDownload(gate.admitDownload(t0), "c.txt"), Admission::allowed);
+  gate.promptAnswered(true);
+  EXPECT_EQ(gate.admitNamedDownload(gate.admitDownload(t0), "d.sh"), Admission::ask);
+}

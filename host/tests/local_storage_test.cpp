@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -415,4 +416,88 @@ TEST(StorageStoreFolder, LoadRemovesWhatAKilledWriterLeftBehind) {
   EXPECT_EQ(store.files(), expected);
   EXPECT_EQ(filesIn(store.directory), (std::vector<std::string>{"local-storage"}));
   EXPECT_TRUE(store.log.empty());
+}
+
+namespace {
+
+// A company origin on the longest kind of host: four labels before the
+// company domain, 250 characters in all.
+const std::string kLongHostOrigin = "https://" + std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                                    std::string(63, 'c') + "." + std::string(45, 'd') + ".helmark.test:8443";
+
+// The name every earlier version gave an origin's file, however long.
+std::string longNameTestEarlierName(const std::string& origin) {
+  std::string name = "https_" + origin.substr(std::string_view("https://").size());
+  std::replace(name.begin(), name.end(), ':', '_');
+  return name + ".json";
+}
+
+}  // namespace
+
+TEST(StoredOriginFileName, FitsEveryValidOriginAndKeepsTheNamesThatFitAlready) {
+  struct Case {
+    std::string origin;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"https://admin.helmark.test", "https_admin.helmark.test.json"},
+      {"https://helmark.test:8443", "https_helmark.test_8443.json"},
+      {"https://" + std::string(94, 'x') + ".helmark.test", "https_" + std::string(94, 'x') + ".helmark.test.json"},
+      {kLongHostOrigin, "https_" + std::string(63, 'a') + "." + std::string(28, 'b') + "~1a2aac2d5c7644b3.json"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(storedOriginFileName(c.origin), c.name) << c.origin;
+    EXPECT_LE(storedOriginFileName(c.origin).size(), kMaxStoredOriginFileName) << c.origin;
+  }
+  // Long origins that differ only past the cut get names of their own.
+  const std::string other = kLongHostOrigin.substr(0, kLongHostOrigin.size() - 1) + "4";
+  EXPECT_NE(storedOriginFileName(other), storedOriginFileName(kLongHostOrigin));
+  EXPECT_EQ(storedOriginFileName(other).size(), kMaxStoredOriginFileName);
+}
+
+TEST(StorageStoreFolder, KeepsAnOriginOnTheLongestHostAndReadsItAgain) {
+  StoreFixture store;
+  StoredOrigins origins = kSaved;
+  origins[kLongHostOrigin] = {{"token", "long-1"}};
+  ASSERT_TRUE(store.store.save(origins, {}));
+  EXPECT_EQ(store.store.load(), origins);
+  EXPECT_EQ(store.store.loadOrigin(kLongHostOrigin), (StoredOrigins{{kLongHostOrigin, {{"token", "long-1"}}}}));
+  EXPECT_TRUE(store.log.empty());
+}
+
+TEST(StorageStoreFolder, ReadsTheFilesEarlierVersionsNamedAndRenamesThem) {
+  // A host long enough for a name past today's bound, short enough for the
+  // file system: earlier versions wrote it so.
+  const std::string origin = "https://" + std::string(120, 'e') + ".helmark.test";
+  const std::string earlierName = longNameTestEarlierName(origin);
+  ASSERT_GT(earlierName.size(), kMaxStoredOriginFileName);
+  const StorageEntries entries = {{"token", "kept"}};
+
+  StoreFixture whole;
+  fs::create_directories(whole.store.folder());
+  writeFile(whole.store.folder() / earlierName, serializeStoredOrigin(origin, entries));
+  EXPECT_EQ(whole.store.load(), (StoredOrigins{{origin, entries}}));
+  EXPECT_EQ(whole.files(), (std::vector<std::string>{storedOriginFileName(origin)}));
+  EXPECT_TRUE(whole.log.empty());
+
+  StoreFixture alone;
+  fs::create_directories(alone.store.folder());
+  writeFile(alone.store.folder() / earlierName, serializeStoredOrigin(origin, entries));
+  EXPECT_EQ(alone.store.loadOrigin(origin), (StoredOrigins{{origin, entries}}));
+  EXPECT_EQ(alone.files(), (std::vector<std::string>{storedOriginFileName(origin)}));
+}
+
+TEST(StorageStoreFolder, OneOriginsRefusedWriteStopsNoOtherOrigin) {
+  StoreFixture store;
+  // The first origin's file cannot be replaced: its place is a folder.
+  const std::string blockedOrigin = "https://a.helmark.test";
+  fs::create_directories(store.store.folder() / storedOriginFileName(blockedOrigin) / "inside");
+  StoredOrigins origins = kSaved;
+  origins[blockedOrigin] = {{"token", "blocked"}};
+  const StoreSave saved = store.store.save(origins, {});
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(saved.refused.empty());
+  for (const std::string& name : kSavedFiles) EXPECT_TRUE(fs::is_regular_file(store.store.folder() / name)) << name;
+  ASSERT_EQ(store.log.size(), 1u);
+  EXPECT_NE(store.log[0].find(blockedOrigin), std::string::npos) << store.log[0];
 }

@@ -36,7 +36,12 @@ export function ContentFrame({ store, state }: { store: ShellStore; state: Shell
           无法保存登录状态：本机配置目录不可写入。
         </div>
       )}
-      <BackOfficeFrames store={store} frameKey={state.frameKey} url={state.frameUrl} />
+      <BackOfficeFrames
+        store={store}
+        frameKey={state.frameKey}
+        url={state.frameUrl}
+        title={state.frameTitle ?? PRODUCT_NAME}
+      />
     </section>
   );
 }
@@ -44,7 +49,19 @@ export function ContentFrame({ store, state }: { store: ShellStore; state: Shell
 // One frame element per `frameKey`: a new key brings a new element that loads
 // the address afresh. The element it replaces retires first (see frameSlots.ts)
 // and is removed two drawings later.
-function BackOfficeFrames({ store, frameKey, url }: { store: ShellStore; frameKey: number; url: string }) {
+// Assistive technology names the framed document after its frame element's
+// title: the back office's own title once the host has reported it.
+function BackOfficeFrames({
+  store,
+  frameKey,
+  url,
+  title,
+}: {
+  store: ShellStore;
+  frameKey: number;
+  url: string;
+  title: string;
+}) {
   const slots = useRef<readonly FrameSlot[]>([]);
   slots.current = frameSlots(slots.current, frameKey, url);
   const [, redraw] = useReducer((count: number) => count + 1, 0);
@@ -63,13 +80,23 @@ function BackOfficeFrames({ store, frameKey, url }: { store: ShellStore; frameKe
   return (
     <>
       {slots.current.map((slot) => (
-        <BackOfficeFrame key={slot.key} store={store} url={slot.url} retiring={slot.retiring} />
+        <BackOfficeFrame key={slot.key} store={store} url={slot.url} title={title} retiring={slot.retiring} />
       ))}
     </>
   );
 }
 
-function BackOfficeFrame({ store, url, retiring }: { store: ShellStore; url: string; retiring: boolean }) {
+function BackOfficeFrame({
+  store,
+  url,
+  title,
+  retiring,
+}: {
+  store: ShellStore;
+  url: string;
+  title: string;
+  retiring: boolean;
+}) {
   const frame = useRef<HTMLIFrameElement>(null);
   useEffect(() => {
     const element = frame.current;
@@ -84,7 +111,7 @@ function BackOfficeFrame({ store, url, retiring }: { store: ShellStore; url: str
     <iframe
       ref={frame}
       class={retiring ? 'admin-frame retiring' : 'admin-frame'}
-      title={PRODUCT_NAME}
+      title={title}
       src={url}
       allow={BACK_OFFICE_DEVICES}
       aria-hidden={retiring ? 'true' : undefined}

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { createFakeHost, type FakeHost } from '../test-support/fakeHost';
-import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
+import { FRAME_LOAD_FAILED_EVENT, FRAME_TITLE_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT } from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
 import { LONGEST_RETRY_MS, retryDelay } from './frameRetry';
 import { click, interact, mountShell, unmountAll, type Mounted } from '../test-support/testSupport';
@@ -150,6 +150,7 @@ describe('a frame that fails to load', () => {
     expect(host.calls.filter((c) => c.command === 'event|unlisten').map((c) => c.args)).toEqual([
       { event: FRAME_LOAD_FAILED_EVENT, eventId: channel },
       { event: PROFILE_UNWRITABLE_EVENT, eventId: channelFor(host, PROFILE_UNWRITABLE_EVENT) },
+      { event: FRAME_TITLE_EVENT, eventId: channelFor(host, FRAME_TITLE_EVENT) },
       { event: NETWORK_EVENT, eventId: channelFor(host, NETWORK_EVENT) },
     ]);
 
@@ -181,6 +182,26 @@ describe('a profile that cannot be written', () => {
     expect(banner.textContent).toBe('无法保存登录状态：本机配置目录不可写入。');
     await interact(() => click(m.$('nav .tool-button')));
     expect(m.$$('.profile-banner')).toHaveLength(1);
+  });
+});
+
+describe("the back office's document title", () => {
+  const title = (m: Mounted, payload: unknown) =>
+    interact(() => m.host!.send(channelFor(m.host!, FRAME_TITLE_EVENT), { event: FRAME_TITLE_EVENT, payload }));
+  const frameTitle = (m: Mounted) => m.$('.admin-frame:not(.retiring)').getAttribute('title');
+
+  test('names the frame once the host reports it, the product until then and after a refresh', async () => {
+    const m = await mountShell();
+    expect(frameTitle(m)).toBe('琪羽SDK客服工作台');
+    await title(m, { title: '演示客服后台' });
+    expect(frameTitle(m)).toBe('演示客服后台');
+    await title(m, { title: 42 });
+    expect(frameTitle(m)).toBe('演示客服后台');
+    await title(m, { title: '' });
+    expect(frameTitle(m)).toBe('琪羽SDK客服工作台');
+    await title(m, { title: '工单' });
+    await interact(() => click(m.$('nav .tool-button')));
+    expect(frameTitle(m)).toBe('琪羽SDK客服工作台');
   });
 });
 

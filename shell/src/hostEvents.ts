@@ -8,6 +8,8 @@ export const FRAME_LOAD_FAILED_EVENT = 'helmark://frame-load-failed';
 export const NETWORK_EVENT = 'helmark://network';
 // The profile directory cannot be written: nothing of the back office's sign-in is kept.
 export const PROFILE_UNWRITABLE_EVENT = 'helmark://profile-unwritable';
+// The back office's document title: {title}. Sent at first and on every change.
+export const FRAME_TITLE_EVENT = 'helmark://frame-title';
 
 // Listens until the returned teardown runs. A refusal goes to the console;
 // the shell then works as it would without the event.

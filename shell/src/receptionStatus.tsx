@@ -149,7 +149,10 @@ function StatusGlyph({ icon, pending }: { icon: StatusPresentation['icon']; pend
 }
 
 // The popover is a menu of one item, the toggle; its heading names the menu and
-// its explanation describes the item, so both are read with it.
+// its explanation describes the item, so both are read with it. The button is
+// a combo box by role: the engine reads a button with a popup as one anyway,
+// but tells its open state (aria-expanded) only when the role is given; a
+// combo box takes its name from the label, not from its content.
 export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: ShellState }) {
   const presentation = describeServiceStatus(state.isOnline, state.serviceStatus);
   const paused = state.serviceStatus?.servicePaused === true;
@@ -161,6 +164,8 @@ export function ServiceStatusMenu({ shell, state }: { shell: Shell; state: Shell
         type="button"
         class={`status service ${presentation.className}`}
         title="查看或切换接待状态"
+        role="combobox"
+        aria-label={presentation.label}
         aria-haspopup="menu"
         aria-expanded={state.statusMenuOpen ? 'true' : 'false'}
         aria-controls={state.statusMenuOpen ? popoverId : undefined}

@@ -5,7 +5,13 @@ import { normalizeBackOfficeUrl } from './addressRules';
 import { onBridgeMessage } from './messageBridge';
 import { App } from './chrome';
 import { createWindowHandle, findHostBridge } from './hostClient';
-import { FRAME_LOAD_FAILED_EVENT, NETWORK_EVENT, PROFILE_UNWRITABLE_EVENT, listenHostEvent } from './hostEvents';
+import {
+  FRAME_LOAD_FAILED_EVENT,
+  FRAME_TITLE_EVENT,
+  NETWORK_EVENT,
+  PROFILE_UNWRITABLE_EVENT,
+  listenHostEvent,
+} from './hostEvents';
 import { readFrameLoadFailure } from './frameFailure';
 import type { Shell } from './shell';
 import { bindNotificationActions, notifyFromBackOffice, startPermissionCheck } from './notifications';
@@ -61,6 +67,10 @@ export function startShell(scope: Window, root: Element): RunningShell {
         if (failure !== null) store.frameLoadFailed(failure.url, failure.reason);
       }),
       listenHostEvent(host, PROFILE_UNWRITABLE_EVENT, () => store.reportProfileUnwritable()),
+      listenHostEvent(host, FRAME_TITLE_EVENT, (payload) => {
+        const title = (payload as { title?: unknown } | null)?.title;
+        if (typeof title === 'string') store.frameTitleReported(title);
+      }),
       // The engine's online flag can lag minutes behind the network; the
       // host's word on it counts as much as the engine's events.
       listenHostEvent(host, NETWORK_EVENT, (payload) => {

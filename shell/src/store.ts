@@ -18,6 +18,8 @@ export interface ShellState {
   readonly loadingVisible: boolean;
   // Why the current frame element's document could not be loaded, if it failed.
   readonly frameFailure: FrameLoadFailure | null;
+  // The title of the back office's document, as the host reports it; null until then.
+  readonly frameTitle: string | null;
   readonly isOnline: boolean;
   // The host cannot write the profile: sign-ins will not outlive the window.
   readonly profileUnwritable: boolean;
@@ -43,6 +45,7 @@ export function initialShellState(start: ShellStartValues): ShellState {
     frameKey: 0,
     loadingVisible: true,
     frameFailure: null,
+    frameTitle: null,
     isOnline: start.isOnline,
     profileUnwritable: false,
     shellTheme: start.shellTheme,
@@ -76,6 +79,7 @@ export function createShellStore(start: ShellStartValues) {
     update({
       loadingVisible: true,
       frameFailure: null,
+      frameTitle: null,
       serviceStatus: null,
       statusMenuOpen: false,
       frameUrl,
@@ -122,6 +126,11 @@ export function createShellStore(start: ShellStartValues) {
     // document that the panel waits for counts.
     frameLoadFailed(url: string, reason: FrameLoadFailure): void {
       if (state.loadingVisible && isSameAddress(url, state.frameUrl)) update({ frameFailure: reason });
+    },
+    // The host reports the back office's document title; an empty one counts as none.
+    frameTitleReported(title: string): void {
+      const frameTitle = title === '' ? null : title;
+      if (frameTitle !== state.frameTitle) update({ frameTitle });
     },
     // Refresh: a new frame element at the address the shell last gave it.
     reloadFrame(): void {

@@ -129,11 +129,14 @@ test('a screen reader walking the tree while the frame is replaced 40 times neve
   assert.doesNotMatch(session.stderr(), /web process terminated/);
 });
 
-test('the chrome as assistive technology reads it: the product, its controls by name and role', async () => {
-  const lines = execFileSync('/usr/bin/python3', [WALKER, 'dump'], { encoding: 'utf8', timeout: 30000 })
+const dumpTree = () =>
+  execFileSync('/usr/bin/python3', [WALKER, 'dump'], { encoding: 'utf8', timeout: 30000 })
     .split('\n')
     .filter(Boolean)
     .map((line) => JSON.parse(line));
+
+test('the chrome as assistive technology reads it: the product, its controls by name and role', async () => {
+  const lines = dumpTree();
   const named = (role, name) => lines.some((node) => node.role === role && node.name === name);
   assert.ok(
     lines.some((node) => node.role === 'application' && node.name === PRODUCT_NAME),
@@ -149,6 +152,49 @@ test('the chrome as assistive technology reads it: the product, its controls by 
   assert.ok(
     lines.some((node) => node.name === '同步中' && node.role !== 'status bar'),
     `the reception status: ${JSON.stringify(lines.map((n) => [n.role, n.name]))}`,
+  );
+});
+
+test('the reception status button says whether its menu is open', async () => {
+  const statusButton = () => dumpTree().find((node) => node.role === 'combo box' && node.name === '同步中');
+  const closed = await waitFor('the status button', statusButton);
+  assert.ok(closed.states.includes('expandable'), `expandable: ${closed.states}`);
+  assert.ok(!closed.states.includes('expanded'), `closed: ${closed.states}`);
+  await session.click('.service-status-menu > button');
+  await waitFor('the button read as expanded', () => statusButton()?.states.includes('expanded'));
+  await session.click('.service-status-menu > button');
+  await waitFor('the button read as collapsed', () => {
+    const states = statusButton()?.states;
+    return states && states.includes('expandable') && !states.includes('expanded');
+  });
+});
+
+test("the back office's document is named by its own title; the application and the window by the product", async () => {
+  await session.switchToFrame(0);
+  try {
+    await session.execute('location.assign("/")');
+    await waitFor('the back office at its start page', () =>
+      session.execute('return location.pathname === "/" && document.readyState === "complete"'),
+    );
+  } finally {
+    await session.switchToFrame(null);
+  }
+  const documents = () => dumpTree().filter((node) => node.role === 'document web');
+  await waitFor('the back office document read by its title', () => documents().some((node) => node.name === '后台'));
+  const lines = dumpTree();
+  assert.ok(
+    lines.some((node) => node.role === 'application' && node.name === PRODUCT_NAME),
+    'the application',
+  );
+  assert.ok(
+    lines.some((node) => node.role === 'frame' && node.name === PRODUCT_NAME),
+    `the window: ${JSON.stringify(lines.filter((n) => n.role === 'frame'))}`,
+  );
+  assert.deepEqual(
+    documents()
+      .filter((node) => node.name !== PRODUCT_NAME)
+      .map((node) => node.name),
+    ['后台'],
   );
 });
 

@@ -258,7 +258,7 @@ describe('after a click in the back office', () => {
       `${'a'.repeat(10000)}.txt`,
       'two\nlines.txt',
       '.hidden',
-      'run.desktop',
+      'report\u202Eexe.txt',
     ];
     await inBackOffice('window.hostileNames = arguments[0]', names.slice(0, 3));
     const before = new Set(finishedFiles());
@@ -283,7 +283,7 @@ describe('after a click in the back office', () => {
       assert.match(content(name), /^body of /);
       assert.equal(statSync(path.join(folder, name)).mode & 0o111, 0, `${name} is not executable`);
     }
-    assert.ok(added().includes('run.desktop'), added().join(' | '));
+    assert.ok(added().includes('report_exe.txt'), added().join(' | '));
     assert.ok(added().includes('bashrc'), added().join(' | '));
     assert.ok(added().includes('passwd'), added().join(' | '));
     assert.equal(existsSync(path.join(home, '.bashrc')), false);
@@ -340,6 +340,34 @@ describe('input in a foreign frame inside the back office', () => {
       [],
     );
     assert.equal(findPrompt(), undefined);
+  });
+});
+
+describe('a file a desktop runs', () => {
+  test("a foreign frame's .desktop download just after a click in the back office asks the agent", async () => {
+    // The engine names no frame for a download: the back office's click is
+    // all it has to judge by, and a foreign widget inside could borrow it.
+    await realClick('#spare');
+    await session.switchToFrame(0);
+    await session.switchToFrame(0);
+    try {
+      await session.execute('location.href = "https://admin.helmark.test/file?name=widget.desktop"');
+    } finally {
+      await session.switchToFrame(null);
+    }
+    await waitFor('the download prompt', findPrompt);
+    assert.deepEqual(
+      files().filter((name) => name.startsWith('widget')),
+      [],
+    );
+    await answerPrompt('Escape');
+    // A new click lets the back office's own document through at once, so the declined one was decided.
+    await realClick('#report');
+    await waitFor('report (5).txt', () => files().includes('report (5).txt'));
+    assert.deepEqual(
+      files().filter((name) => name.startsWith('widget')),
+      [],
+    );
   });
 });
 

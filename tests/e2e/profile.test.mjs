@@ -1,9 +1,9 @@
 // The persistent profile and recovery from a crashed web process.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, lstatSync, mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { WebDriverSession, freshProfile, launchHost, certificateArgs } from './support/host.mjs';
+import { WebDriverSession, freshProfile, launchHost, certificateArgs, writeStore } from './support/host.mjs';
 import { useFixture } from './support/fixtures.mjs';
 import { waitFor } from './support/wait.mjs';
 import { webProcesses } from './support/processes.mjs';
@@ -83,6 +83,52 @@ test('the profile is private to the user: folders 0700, the cookie database 0600
   assert.equal(mode(freshData), 0o700);
   assert.equal(mode(path.join(freshData, 'webview')), 0o700);
   assert.equal(mode(path.join(freshData, 'cookies.sqlite')), 0o600);
+});
+
+// Every folder and file below `folder`, links left out: [path, isFolder].
+function profileEntries(folder) {
+  return readdirSync(folder, { recursive: true })
+    .map((name) => path.join(folder, name))
+    .map((entry) => [entry, lstatSync(entry)])
+    .filter(([, status]) => status.isDirectory() || status.isFile())
+    .map(([entry, status]) => [entry, status.isDirectory()]);
+}
+
+test('a profile opened up throughout, its kept storage, lock and engine data too, is private throughout after a start', async () => {
+  const profile = freshProfile();
+  const data = path.join(profile, 'com.veltrix.helmark.desktop');
+  const cache = path.join(profile, 'cache', 'com.veltrix.helmark.desktop');
+  // What a run leaves (the engine's own files, the store's lock), with kept storage.
+  const first = await WebDriverSession.start({ profile });
+  try {
+    await waitFor('the frame load', () => frameRequests().length >= 1);
+  } finally {
+    await first.close();
+  }
+  writeStore(profile, { 'https://admin.helmark.test': { token: 't1' } });
+  const opened = [...profileEntries(data), ...profileEntries(cache)];
+  for (const [entry, isFolder] of opened) chmodSync(entry, isFolder ? 0o755 : 0o644);
+  const names = opened.map(([entry]) => path.relative(profile, entry));
+  for (const name of ['local-storage', 'local-storage.lock', 'local-storage/https_admin.helmark.test.json']) {
+    assert.ok(names.includes(path.join('com.veltrix.helmark.desktop', name)), `${name} in ${names.join(' ')}`);
+  }
+
+  const loadsBefore = frameRequests().length;
+  const second = await WebDriverSession.start({ profile });
+  try {
+    await waitFor('the frame load', () => frameRequests().length > loadsBefore);
+    // Entries the engine has removed since are no matter.
+    const mode = (entry) => {
+      const status = lstatSync(entry, { throwIfNoEntry: false });
+      return status && status.mode & 0o777;
+    };
+    const open = opened
+      .filter(([entry, isFolder]) => mode(entry) !== undefined && mode(entry) !== (isFolder ? 0o700 : 0o600))
+      .map(([entry]) => `${path.relative(profile, entry)} ${mode(entry).toString(8)}`);
+    assert.deepEqual(open, []);
+  } finally {
+    await second.close();
+  }
 });
 
 test('a crashed web process is replaced and the shell page comes back', async () => {

@@ -17,13 +17,21 @@ done
 source scripts/private-desktop.sh
 open_work_directory helmark-e2e
 
+# A company host as long as a host name gets: 250 characters, four labels
+# below the company domain (the wildcard of the certificate covers one), and
+# more sub-domains, for the kept storage of many origins.
+label() { printf "%${2}s" "" | tr ' ' "$1"; }
+long_host="$(label a 63).$(label b 63).$(label c 63).$(label d 45).helmark.test"
+sub_domains="keep1.helmark.test keep2.helmark.test keep3.helmark.test keep4.helmark.test keep5.helmark.test keep6.helmark.test"
+
 # Test certificate for the test company's hosts and one foreign host.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=helmark.test" \
-  -addext "subjectAltName=DNS:helmark.test,DNS:*.helmark.test,DNS:other.test,DNS:*.other.test" \
+  -addext "subjectAltName=DNS:helmark.test,DNS:*.helmark.test,DNS:$long_host,DNS:other.test,DNS:*.other.test" \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 cat >"$work/hosts" <<HOSTS
 127.0.0.1 localhost
 127.0.0.2 helmark.test admin.helmark.test www.helmark.test api.helmark.test ws.helmark.test
+127.0.0.2 $long_host $sub_domains
 127.0.0.2 other.test evil.other.test
 HOSTS
 

@@ -111,4 +111,17 @@ std::string numberedDownloadName(const std::string& name, unsigned number) {
   return name.substr(0, dot) + suffix + name.substr(dot);
 }
 
+bool isRunnableDownloadName(std::string_view suggested) {
+  static constexpr std::string_view kRunnable[] = {"desktop", "sh",  "exe",      "bat", "cmd",
+                                                   "msi",     "jar", "appimage", "deb", "rpm"};
+  std::string name = safeDownloadName(suggested);
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return std::find(std::begin(kRunnable), std::end(kRunnable), extension) != std::end(kRunnable);
+}
+
 }  // namespace helmark

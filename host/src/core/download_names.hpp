@@ -24,6 +24,13 @@ inline constexpr char kFallbackDownloadName[] = "download";
 // are: the file is written without execute permission.
 std::string safeDownloadName(std::string_view suggested);
 
+// Whether a desktop runs the file or opens it as a program, by the last
+// extension of the name it is saved under (safeDownloadName's, which turns
+// bidirectional-text controls into "_", so a disguised extension is judged by
+// what it really is), in any case, trailing dots and spaces ignored:
+// .desktop, .sh, .exe, .bat, .cmd, .msi, .jar, .appimage, .deb, .rpm.
+bool isRunnableDownloadName(std::string_view suggested);
+
 // The name with a number for a file that is taken: "report.txt" numbered 1
 // is "report (1).txt"; number 0 is the name itself. `name` is a safe name.
 std::string numberedDownloadName(const std::string& name, unsigned number);

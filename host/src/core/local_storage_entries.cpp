@@ -238,12 +238,6 @@ std::size_t storedOriginBytes(const std::string& origin, const StorageEntries& e
   return kFrameBytes + json(origin).dump().size() + json(entries).dump().size();
 }
 
-std::string storedOriginFileName(std::string_view origin) {
-  std::string name = "https_";
-  for (const char c : origin.substr(std::string_view("https://").size())) name += c == ':' ? '_' : c;
-  return name + ".json";
-}
-
 std::string serializeStorageStore(const StoredOrigins& origins) {
   json store = {{"version", 1}, {"origins", json::object()}};
   for (const auto& [origin, entries] : origins) store["origins"][origin] = entries;

@@ -73,9 +73,5 @@ Result<StoredOrigin> parseStoredOrigin(std::string_view text, std::string_view c
 std::string serializeStoredOrigin(const std::string& origin, const StorageEntries& entries);
 // Bytes of serializeStoredOrigin's text, without making it.
 std::size_t storedOriginBytes(const std::string& origin, const StorageEntries& entries);
-// The name of that file for a trusted origin in its canonical form:
-// "https_<host>[_<port>].json" (a host has no "_"; the prefix keeps names
-// such as "con" that Windows reserves from the start of the name).
-std::string storedOriginFileName(std::string_view origin);
 
 }  // namespace helmark

@@ -1,6 +1,7 @@
 #include "core/local_storage_folder.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kOriginFileSuffix = ".json";
+constexpr std::string_view kOriginFilePrefix = "https_";
+
+// FNV-1a, 64 bits, as 16 hexadecimal digits: stable on every platform and
+// in every version, which a file name must be.
+std::string originHash(std::string_view origin) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : origin) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (std::size_t i = text.size(); i-- > 0; hash >>= 4) text[i] = kDigits[hash & 0xf];
+  return text;
+}
 
 // The whole file, when it is readable and no larger than `limit`.
 Result<std::string> readText(const fs::path& file, std::size_t limit) {
@@ -47,6 +63,20 @@ void removeLeftovers(const fs::path& folder, const std::function<bool(std::strin
 }
 
 }  // namespace
+
+std::string earlierStoredOriginFileName(std::string_view origin) {
+  std::string name(kOriginFilePrefix);
+  for (const char c : origin.substr(std::string_view("https://").size())) name += c == ':' ? '_' : c;
+  return name.append(kOriginFileSuffix);
+}
+
+std::string storedOriginFileName(std::string_view origin) {
+  std::string name = earlierStoredOriginFileName(origin);
+  if (name.size() <= kMaxStoredOriginFileName) return name;
+  const std::string tail = "~" + originHash(origin) + std::string(kOriginFileSuffix);
+  name.resize(kMaxStoredOriginFileName - tail.size());
+  return name + tail;
+}
 
 StorageStoreFolder::StorageStoreFolder(fs::path folder, fs::path singleFile, std::string companyDomain, Log log,
                                        std::size_t sizeLimit)
@@ -88,9 +118,13 @@ StoredOrigins StorageStoreFolder::loadOrigin(const std::string& origin) {
   StoredOrigins unmoved = moveSingleFile();
   StoredOrigins origins;
   if (!origin.starts_with("https://")) return origins;  // no trusted origin at all
-  const fs::path file = folder_ / storedOriginFileName(origin);
+  fs::path file = folder_ / storedOriginFileName(origin);
   std::error_code error;
   std::size_t total = 0;
+  if (!fs::exists(file, error)) {
+    const fs::path earlier = folder_ / earlierStoredOriginFileName(origin);
+    if (earlier != file && fs::exists(earlier, error)) file = renameEarlierFile(earlier, origin).value_or(earlier);
+  }
   if (fs::exists(file, error)) {
     // Its name is that of this origin alone.
     if (std::optional<StoredOrigin> read = readOriginFile(file, total))
@@ -115,12 +149,29 @@ std::optional<StoredOrigin> StorageStoreFolder::readOriginFile(const fs::path& f
     setAside(file, parsed.error());
     return std::nullopt;
   }
-  if (storedOriginFileName(parsed->origin) != pathText(file.filename())) {
-    setAside(file, "named for another origin");
-    return std::nullopt;
+  const std::string name = pathText(file.filename());
+  if (storedOriginFileName(parsed->origin) != name) {
+    if (earlierStoredOriginFileName(parsed->origin) != name) {
+      setAside(file, "named for another origin");
+      return std::nullopt;
+    }
+    if (!renameEarlierFile(file, parsed->origin)) return std::nullopt;
   }
   total += text->size();
   return std::move(*parsed);
+}
+
+std::optional<fs::path> StorageStoreFolder::renameEarlierFile(const fs::path& file, const std::string& origin) {
+  const fs::path renamed = folder_ / storedOriginFileName(origin);
+  std::error_code error;
+  if (fs::exists(renamed, error)) {
+    setAside(file, "a later file holds its origin");
+    return std::nullopt;
+  }
+  // Read under its old name all the same when it cannot be renamed: the
+  // next save writes today's name.
+  fs::rename(file, renamed, error);
+  return error ? file : renamed;
 }
 
 StoreSave StorageStoreFolder::save(const StoredOrigins& origins, const StoredOrigins& previous) {
@@ -144,10 +195,15 @@ StoreSave StorageStoreFolder::save(const StoredOrigins& origins, const StoredOri
 
   std::error_code ignored;
   if (fs::create_directories(folder_, ignored)) fs::permissions(folder_, fs::perms::owner_all, ignored);
+  // One origin's refused file stops no other origin's.
+  StoreSave outcome{true, {}};
+  const auto refuse = [&](const std::string& why) {
+    if (outcome) outcome = {false, why};
+  };
   for (const auto& [origin, text] : changed) {
     if (const std::error_code error = replaceFileContents(folder_ / storedOriginFileName(*origin), text)) {
       log_("local storage of " + *origin + " not saved (" + pathText(folder_) + "): " + error.message());
-      return {false, error.message()};
+      refuse(error.message());
     }
   }
   for (const auto& [origin, entries] : previous) {
@@ -156,10 +212,10 @@ StoreSave StorageStoreFolder::save(const StoredOrigins& origins, const StoredOri
     fs::remove(folder_ / storedOriginFileName(origin), error);
     if (error) {
       log_("local storage of " + origin + " not removed (" + pathText(folder_) + "): " + error.message());
-      return {false, error.message()};
+      refuse(error.message());
     }
   }
-  return {true, {}};
+  return outcome;
 }
 
 StoredOrigins StorageStoreFolder::moveSingleFile() {

@@ -1,5 +1,7 @@
 #include "core/user_action_gate.hpp"
 
+#include "core/download_names.hpp"
+
 namespace helmark {
 
 void UserActionGate::noteUserAction(Clock::time_point now) {
@@ -20,6 +22,13 @@ UserActionGate::Admission UserActionGate::admitDownload(Clock::time_point now) {
     return Admission::allowed;
   }
   if (promptOpen_ || declined_) return Admission::refused;
+  promptOpen_ = true;
+  return Admission::ask;
+}
+
+UserActionGate::Admission UserActionGate::admitNamedDownload(Admission admitted, std::string_view safeName) {
+  if (admitted != Admission::allowed || !isRunnableDownloadName(safeName)) return admitted;
+  if (promptOpen_) return Admission::refused;
   promptOpen_ = true;
   return Admission::ask;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace helmark {
 
@@ -24,6 +25,12 @@ class UserActionGate {
 
   void noteUserAction(Clock::time_point now);
   Admission admitDownload(Clock::time_point now);
+  // A download admitted by admitDownload, judged again once its name is
+  // known: a file a desktop runs (isRunnableDownloadName) asks the agent
+  // whatever the action, since the engine names no frame for a download and
+  // a foreign frame could borrow the back office's click; refused while
+  // another prompt is open.
+  Admission admitNamedDownload(Admission admitted, std::string_view safeName);
   // The prompt that admitDownload asked for was answered.
   void promptAnswered(bool accepted);
   // The prompt went away unanswered (its download failed meanwhile).

@@ -4,7 +4,7 @@ walk: walks every application's tree over and over until stopped, printing
       one line per finished walk ("walk <nodes>"), the way a screen reader
       keeps reading while the page changes under it.
 dump: prints each named or interesting node of the host once, as JSON lines
-      {"role": ..., "name": ..., "description": ..., "live": ...}.
+      {"role": ..., "name": ..., "description": ..., "live": ..., "states": [...]}.
 events: prints each name change, announcement, text insertion and added
       child, with the text a screen reader would speak of it, as JSON lines,
       until stopped.
@@ -52,6 +52,13 @@ def attributes(node):
         return {}
 
 
+def states(node):
+    try:
+        return sorted(pyatspi.stateToString(state) for state in node.getState().getStates())
+    except Exception:
+        return []
+
+
 def dump(node, depth, out):
     if node is None or depth > MAX_DEPTH:
         return
@@ -70,7 +77,8 @@ def dump(node, depth, out):
             text = text_interface.getText(0, -1)
         except Exception:
             pass
-        out.append({"role": role, "name": name, "description": description, "live": live, "text": text})
+        out.append({"role": role, "name": name, "description": description, "live": live, "text": text,
+                    "states": states(node)})
     for index in range(count):
         try:
             dump(node.getChildAtIndex(index), depth + 1, out)
@@ -89,7 +97,8 @@ def main():
     elif mode == "dump":
         out = []
         for application in host_applications():
-            out.append({"role": "application", "name": application.name, "description": "", "live": "", "text": ""})
+            out.append({"role": "application", "name": application.name, "description": "", "live": "", "text": "",
+                        "states": []})
             dump(application, 0, out)
         for item in out:
             print(json.dumps(item, ensure_ascii=False), flush=True)

@@ -15,6 +15,7 @@
 #include "platform/gtk/web_view/private_scheme.hpp"
 #include "platform/gtk/storage/profile_report.hpp"
 #include "platform/gtk/web_view/browser_keys.hpp"
+#include "platform/gtk/web_view/frame_title.hpp"
 #include "platform/gtk/web_view/shell_web_view.hpp"
 #include "platform/gtk/storage/profile_directory.hpp"
 #include "platform/gtk/window/termination_signals.hpp"
@@ -37,6 +38,10 @@ void nameAccessibleApplication(const std::string& productName) {
   ATK_OBJECT_GET_CLASS(root)->get_name = [](AtkObject*) -> const gchar* { return name.c_str(); };
 }
 
+// The back office's document title, which the shell gives its frame element;
+// held, so that a shell that listens late still hears the last one.
+constexpr char kFrameTitleEvent[] = "helmark://frame-title";
+
 struct HostState {
   const HostBuilder* builder = nullptr;
   const ApplicationContext* context = nullptr;
@@ -52,6 +57,7 @@ struct HostState {
   std::unique_ptr<gtk::ProfileReport> profile;
   std::unique_ptr<gtk::LocalStorageKeeper> storage;
   std::unique_ptr<gtk::BrowserKeys> browserKeys;
+  std::unique_ptr<gtk::FrameTitleWatch> frameTitle;
 };
 
 // Runs once the loop is ready: creates the window "main" and loads the shell.
@@ -74,6 +80,10 @@ gboolean createMainWindowWhenReady(gpointer data) {
   state.browserKeys = std::make_unique<gtk::BrowserKeys>(view);
   state.services =
       std::make_unique<gtk::HostServices>(*state.builder, *state.context, window, view, *state.notifications);
+  state.frameTitle =
+      std::make_unique<gtk::FrameTitleWatch>(view, [services = state.services.get()](const std::string& title) {
+        services->hold(kFrameTitleEvent, {{"title", title}});
+      });
   state.recovery = std::make_unique<gtk::WebProcessRecovery>(window, view);
   state.profile = std::make_unique<gtk::ProfileReport>(gtk::profileDirectory(state.context->configuration.identifier),
                                                        *state.services);

@@ -207,6 +207,14 @@ gboolean onDecideDestination(WebKitDownload* download, gchar* suggested) {
     return TRUE;
   }
   transfer->name = safeDownloadName(suggested ? suggested : "");
+  // A file a desktop runs asks whatever the action: any frame's download
+  // would have taken the back office's click.
+  transfer->admission = state->actions->gate().admitNamedDownload(transfer->admission, transfer->name);
+  if (transfer->admission == UserActionGate::Admission::refused) {
+    stop(download, *transfer, "a prompt is open");
+    return TRUE;
+  }
+  transfer->asking = transfer->admission == UserActionGate::Admission::ask;
   if (transfer->admission != UserActionGate::Admission::ask) {
     begin(download, *transfer, *state);
     return TRUE;
@@ -354,7 +362,7 @@ void offerHanded(const std::shared_ptr<Downloads::State>& state, HandedOffer off
     if (gate.admitTooLargeNotice(now)) state->tell(kTransferErrorCategory, kFailedTitle, name + "：" + kTooLarge);
     return reply->answer(false);
   }
-  switch (gate.admitDownload(now)) {
+  switch (gate.admitNamedDownload(gate.admitDownload(now), name)) {
     case UserActionGate::Admission::allowed:
       return reply->answer(static_cast<double>(openHanded(state, offer)));
     case UserActionGate::Admission::refused:

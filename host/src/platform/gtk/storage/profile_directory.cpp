@@ -51,6 +51,22 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+void makeTreePrivate(const std::filesystem::path& folder) {
+  struct stat top {};
+  if (lstat(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode) || top.st_uid != getuid()) return;
+  if ((top.st_mode & 07777) != kPrivateFolder) g_chmod(folder.c_str(), kPrivateFolder);
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator entries(
+      folder, std::filesystem::directory_options::skip_permission_denied, error);
+  for (; !error && entries != std::filesystem::recursive_directory_iterator(); entries.increment(error)) {
+    const std::filesystem::path& entry = entries->path();
+    struct stat status {};
+    if (lstat(entry.c_str(), &status) != 0 || status.st_uid != getuid()) continue;
+    if (S_ISDIR(status.st_mode) && (status.st_mode & 07777) != kPrivateFolder) g_chmod(entry.c_str(), kPrivateFolder);
+    if (S_ISREG(status.st_mode)) tightenFile(entry);
+  }
+}
+
 std::filesystem::path profileDirectory(const std::string& identifier) {
   return std::filesystem::path(g_get_user_data_dir()) / identifier;
 }
@@ -63,9 +79,10 @@ void makeProfilePrivate(const std::string& identifier) {
   const std::filesystem::path data = profileDirectory(identifier);
   const std::filesystem::path cache = profileCacheDirectory(identifier);
   for (const auto& folder : {data, data / "webview", cache, cache / "webview"}) makePrivateFolder(folder);
-  for (const char* name : {"cookies.sqlite", "cookies.sqlite-wal", "cookies.sqlite-shm", "cookies.sqlite-journal"}) {
-    tightenFile(data / name);
-  }
+  // Everything below, the host's and the engine's alike: the kept storage, its
+  // lock, the engine's salt, the cookie database and its journals.
+  makeTreePrivate(data);
+  makeTreePrivate(cache);
 }
 
 void makePrivateFile(const std::filesystem::path& file) {

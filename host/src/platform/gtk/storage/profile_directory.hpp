@@ -13,10 +13,16 @@ std::filesystem::path profileDirectory(const std::string& identifier);
 std::filesystem::path profileCacheDirectory(const std::string& identifier);
 
 // Makes the profile's folders private to the user (0700) before the engine
-// writes into them, and tightens a profile left by an earlier run: the
-// folders to 0700, the cookie database and its journals to 0600. The session
-// cookies in there are as good as the agent's sign-in.
+// writes into them, and tightens a profile left by an earlier run: every
+// folder in it to 0700, every file to 0600 (the cookie database, the kept
+// localStorage and its lock, the engine's data). The session cookies and
+// sign-in tokens in there are as good as the agent's sign-in.
 void makeProfilePrivate(const std::string& identifier);
+
+// Brings the folder and everything below it to the user alone: folders 0700,
+// files 0600, each the user's own; links are not followed (what one reaches is not
+// the profile's).
+void makeTreePrivate(const std::filesystem::path& folder);
 
 // Creates the file empty as 0600 where it is missing (SQLite takes an empty
 // file as an empty database, and gives its journals the file's mode), or

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/gtk/storage/profile_directory.hpp"
+
 namespace helmark::gtk {
 namespace {
 
@@ -115,6 +117,9 @@ Result<void> withCjkSpelling(const fs::path& directory, const std::vector<std::s
   linkEntries(users, directory);
   g_setenv("ENCHANT_CONFIG_DIR", directory.c_str(), TRUE);
   chooseLanguages();
+  // Made anew at each start, after the profile was made private: the
+  // checker's own files in there (the word lists it starts) too.
+  makeTreePrivate(directory);
   if (previous) {
     g_setenv("ENCHANT_CONFIG_DIR", previous->c_str(), TRUE);
   } else {

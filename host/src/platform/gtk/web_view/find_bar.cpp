@@ -1,6 +1,7 @@
 #include "platform/gtk/web_view/find_bar.hpp"
 
 #include <string>
+#include <utility>
 
 namespace helmark::gtk {
 namespace {
@@ -15,6 +16,12 @@ GtkWidget* iconButton(const char* icon, const char* name) {
   gtk_widget_set_tooltip_text(button, name);
   atk_object_set_name(gtk_widget_get_accessible(button), name);
   return button;
+}
+
+bool isShiftEnter(const GdkEventKey* key) {
+  const bool enter =
+      key->keyval == GDK_KEY_Return || key->keyval == GDK_KEY_KP_Enter || key->keyval == GDK_KEY_ISO_Enter;
+  return enter && (key->state & gtk_accelerator_get_default_mod_mask()) == GDK_SHIFT_MASK;
 }
 
 }  // namespace
@@ -47,6 +54,12 @@ FindBar::FindBar(WebKitWebView* view) : view_(view), finder_(webkit_web_view_get
                                  [this](GtkEntry*) { webkit_find_controller_search_next(finder_); });
   connectSignal<void(GtkSearchEntry*)>(entry_, "previous-match",
                                        [this](GtkSearchEntry*) { webkit_find_controller_search_previous(finder_); });
+  // The entry takes Enter alone as "activate"; with Shift it would do nothing.
+  connectSignal<gboolean(GtkWidget*, GdkEventKey*)>(entry_, "key-press-event", [this](GtkWidget*, GdkEventKey* key) {
+    if (!isShiftEnter(key)) return gboolean(FALSE);
+    webkit_find_controller_search_previous(finder_);
+    return gboolean(TRUE);
+  });
   connectSignal<void(GtkSearchEntry*)>(entry_, "stop-search", [this](GtkSearchEntry*) { close(); });
   connectSignal<void(GtkButton*)>(previous, "clicked",
                                   [this](GtkButton*) { webkit_find_controller_search_previous(finder_); });
@@ -55,7 +68,13 @@ FindBar::FindBar(WebKitWebView* view) : view_(view), finder_(webkit_web_view_get
   connectSignal<void(GtkPopover*)>(popover_, "closed", [this](GtkPopover*) {
     webkit_find_controller_search_finish(finder_);
     gtk_label_set_text(GTK_LABEL(count_), "");
+    // A popover that is not modal leaves the window with no focus widget when
+    // it goes, so the keys would reach nothing: the view takes them back, and
+    // the document that asked for the bar (told below) gives them to the
+    // element that had them, as finding moved its focus to the match.
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
     g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "find bar closed");
+    if (auto closed = std::exchange(closed_, nullptr)) closed();
   });
   // The controller belongs to the view, which outlives this.
   counted_ = SignalConnection::connect<void(WebKitFindController*, guint)>(
@@ -69,7 +88,8 @@ FindBar::~FindBar() {
   g_object_unref(popover_);
 }
 
-void FindBar::open() {
+void FindBar::open(std::function<void()> closed) {
+  closed_ = std::move(closed);
   // Over the top right corner of the view, below the window's own title bar.
   const int width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
   const GdkRectangle corner{width - 220, 58, 1, 1};

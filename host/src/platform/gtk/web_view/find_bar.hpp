@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/gtk/gobject_ptr.hpp"
@@ -21,7 +22,9 @@ class FindBar {
   FindBar& operator=(const FindBar&) = delete;
   ~FindBar();
 
-  void open();
+  // `closed` runs when the bar closes, after the view has the keyboard again;
+  // a bar opened anew while open drops the earlier one.
+  void open(std::function<void()> closed);
 
  private:
   static constexpr guint kMaxMatches = 1000;
@@ -35,6 +38,7 @@ class FindBar {
   GtkWidget* popover_;
   GtkWidget* entry_;
   GtkWidget* count_;
+  std::function<void()> closed_;
   SignalConnection counted_;
   SignalConnection failed_;
 };
