@@ -183,6 +183,23 @@ describe('a profile that cannot be written', () => {
     await interact(() => click(m.$('nav .tool-button')));
     expect(m.$$('.profile-banner')).toHaveLength(1);
   });
+
+  test('the note goes once the host says a write succeeded again, and comes back with the next failure', async () => {
+    const host = createFakeHost();
+    const m = await mountShell({ host });
+    const send = (payload: unknown) =>
+      interact(() =>
+        host.send(channelFor(host, PROFILE_UNWRITABLE_EVENT), { event: PROFILE_UNWRITABLE_EVENT, payload }),
+      );
+    await send({ reason: 'No space left on device' });
+    expect(m.$$('.profile-banner')).toHaveLength(1);
+    await send({ writable: 'yes' });
+    expect(m.$$('.profile-banner')).toHaveLength(1);
+    await send({ writable: true });
+    expect(m.$$('.profile-banner')).toHaveLength(0);
+    await send({ reason: 'No space left on device' });
+    expect(m.$$('.profile-banner')).toHaveLength(1);
+  });
 });
 
 describe("the back office's document title", () => {

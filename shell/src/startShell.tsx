@@ -66,7 +66,11 @@ export function startShell(scope: Window, root: Element): RunningShell {
         const failure = readFrameLoadFailure(payload);
         if (failure !== null) store.frameLoadFailed(failure.url, failure.reason);
       }),
-      listenHostEvent(host, PROFILE_UNWRITABLE_EVENT, () => store.reportProfileUnwritable()),
+      // Held anew as writable once a write succeeds again: the note goes.
+      listenHostEvent(host, PROFILE_UNWRITABLE_EVENT, (payload) => {
+        if ((payload as { writable?: unknown } | null)?.writable === true) store.reportProfileWritable();
+        else store.reportProfileUnwritable();
+      }),
       listenHostEvent(host, FRAME_TITLE_EVENT, (payload) => {
         const title = (payload as { title?: unknown } | null)?.title;
         if (typeof title === 'string') store.frameTitleReported(title);

@@ -151,6 +151,9 @@ export function createShellStore(start: ShellStartValues) {
     reportProfileUnwritable(): void {
       if (!state.profileUnwritable) update({ profileUnwritable: true });
     },
+    reportProfileWritable(): void {
+      if (state.profileUnwritable) update({ profileUnwritable: false });
+    },
     setTheme(shellTheme: ShellTheme): void {
       update({ shellTheme });
     },

@@ -121,7 +121,7 @@ exec unshare -m -- sh -c 'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0
   }
 });
 
-test('a full disk is reported once, the host works on, and what could be kept is kept', async () => {
+test('a full disk is reported once, the host works on, what could be kept is kept, and the note goes with space', async () => {
   const profile = freshProfile();
   const data = path.join(profile, IDENTIFIER);
   mkdirSync(data, { recursive: true });
@@ -181,14 +181,23 @@ test('a full disk is reported once, the host works on, and what could be kept is
         '无法保存登录状态：本机配置目录不可写入。',
       );
 
-      // Space again: what the disk refused is written at close.
+      // Space again: the next change writes what the disk refused, and the
+      // note goes once a write has succeeded.
       unlinkSync(filler);
+      await session.switchToFrame(0);
+      await session.execute('localStorage.setItem("fourth", "4")');
+      await waitFor('the values kept once there is space', () => stored()?.fourth === '4');
+      assert.deepEqual(stored(), { first: '1', second: '2', third: '3', fourth: '4' });
+      await session.switchToFrame(null);
+      await waitFor('the note gone', async () =>
+        session.execute('return document.querySelector(".profile-banner") === null'),
+      );
+      assert.match(session.stderr(), /^profile directory .+ can be written again$/m);
       process.kill(session.hostPid(), 'SIGTERM');
-      await waitFor('the values kept at close', () => stored()?.third === '3');
     } finally {
       await session.close();
     }
-    assert.deepEqual(stored(), { first: '1', second: '2', third: '3' });
+    assert.deepEqual(stored(), { first: '1', second: '2', third: '3', fourth: '4' });
 
     // Full from the start: said at once; the sign-in and the storage are there.
     fillDisk();
@@ -198,7 +207,12 @@ test('a full disk is reported once, the host works on, and what could be kept is
       const seen = await waitFor('the back office to report its storage', () =>
         backOffice.requests.slice(runStart).find((r) => r.path === '/storage'),
       );
-      assert.deepEqual(JSON.parse(decodeURIComponent(seen.search.slice(1))), { first: '1', second: '2', third: '3' });
+      assert.deepEqual(JSON.parse(decodeURIComponent(seen.search.slice(1))), {
+        first: '1',
+        second: '2',
+        third: '3',
+        fourth: '4',
+      });
       assert.match(frameLoads().at(-1).cookie, /server_session=s1/);
       await waitFor('the report', () => host.stderr().match(report));
       assert.equal(count(host.stderr(), report), 1, host.stderr());

@@ -90,7 +90,8 @@ gboolean createMainWindowWhenReady(gpointer data) {
   if (!created->profileWritable) state.profile->unwritable(created->profileWritable.error());
   state.storage = std::make_unique<gtk::LocalStorageKeeper>(
       view, window, *state.context,
-      [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); });
+      [profile = state.profile.get()](const std::string& why) { profile->unwritable(why); },
+      [profile = state.profile.get()] { profile->writable(); });
   const auto keepStorage = [storage = state.storage.get()] { storage->writeNow(); };
   gtk::keepBeforeEngineRestart(keepStorage);
   gtk::closeWhenDisplayIsLost(keepStorage);

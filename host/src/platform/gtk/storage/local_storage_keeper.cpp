@@ -36,7 +36,7 @@ std::string originHost(const std::string& origin) {
 }  // namespace
 
 LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context,
-                                       Unwritable unwritable)
+                                       Unwritable unwritable, Writable writable)
     : view_(view),
       content_(webkit_web_view_get_user_content_manager(view)),
       companyDomain_(context.settings.companyDomain),
@@ -47,6 +47,7 @@ LocalStorageKeeper::LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, c
              [](const std::string& line) { g_printerr("%s\n", line.c_str()); }),
       lock_(profileDirectory(context.configuration.identifier) / kStoreLockName),
       unwritable_(std::move(unwritable)),
+      writable_(std::move(writable)),
       closingDocuments_(view, window) {
   // Until the store is read (on the worker: a large store takes seconds),
   // no https document may start: its restore would not be in place yet.
@@ -268,6 +269,7 @@ void LocalStorageKeeper::written(StoreWriteOutcome outcome) {
     unwritable_(outcome.saved.refused);
     return;
   }
+  if (outcome.saved) writable_();
   onDiskStamp_ = outcome.onDiskStamp;
   if (outcome.kept) {
     // A store that would pass its size limit keeps the changes that fit:

@@ -54,8 +54,11 @@ namespace helmark::gtk {
 class LocalStorageKeeper {
  public:
   using Unwritable = std::function<void(const std::string& why)>;
+  using Writable = std::function<void()>;
 
-  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context, Unwritable unwritable);
+  // `unwritable` hears of a write the disk refused, `writable` of each that succeeded.
+  LocalStorageKeeper(WebKitWebView* view, GtkWindow* window, const ApplicationContext& context, Unwritable unwritable,
+                     Writable writable);
   ~LocalStorageKeeper();
   LocalStorageKeeper(const LocalStorageKeeper&) = delete;
   LocalStorageKeeper& operator=(const LocalStorageKeeper&) = delete;
@@ -112,6 +115,7 @@ class LocalStorageKeeper {
   StorageStoreFolder store_;
   StoreLock lock_;
   Unwritable unwritable_;
+  Writable writable_;
   StoredOrigins stored_;   // what this program's documents hold, as last reported
   StoredOrigins written_;  // stored_ as of the last read or write of the store
   // What the store holds when that is not written_: another program's

@@ -20,4 +20,11 @@ void ProfileReport::unwritable(const std::string& why) {
   services_.hold(kProfileUnwritableEvent, {{"reason", why}});
 }
 
+void ProfileReport::writable() {
+  if (!reported_) return;
+  reported_ = false;
+  g_printerr("profile directory %s can be written again\n", directory_.c_str());
+  services_.hold(kProfileUnwritableEvent, {{"writable", true}});
+}
+
 }  // namespace helmark::gtk
