@@ -17,7 +17,7 @@ inline constexpr char kTransferCompleteCategory[] = "transfer.complete";
 inline constexpr char kTransferErrorCategory[] = "transfer.error";
 
 // What a notification of a category asks of the desktop besides its texts:
-// the sound to play (a name of the freedesktop sound naming specification,
+// the sound to play (a name from the freedesktop sound theme's naming list,
 // sent as the "sound-name" hint, which a server that plays no sounds
 // ignores; empty for none of its own), and whether the window asks for the
 // agent's attention when another window has the focus

@@ -1,10 +1,9 @@
 // The X server's clipboard for a test: a PNG image made here, and a helper
 // client (clipboardOwner.py, Python with GTK) that offers a file on the
 // clipboard as a screenshot tool does, started and stopped by the test.
-import { spawn } from 'node:child_process';
 import { crc32, deflateSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { waitFor } from './wait.mjs';
+import { startHelperProgram } from './otherProgram.mjs';
 
 const OWNER = fileURLToPath(new URL('./clipboardOwner.py', import.meta.url));
 
@@ -43,24 +42,6 @@ export function noisePng(width, height, seed = 1) {
 // Puts `file` on the clipboard as `type` until `stop()`; resolves once the
 // helper owns the selection.
 export async function offerOnClipboard(file, type) {
-  const child = spawn('/usr/bin/python3', [OWNER, file, type], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  let errors = '';
-  child.stdout.on('data', (chunk) => (output += chunk));
-  child.stderr.on('data', (chunk) => (errors += chunk));
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const stop = async () => {
-    if (child.exitCode === null && child.signalCode === null) child.kill();
-    await exited;
-  };
-  try {
-    await waitFor('the clipboard owner', () => {
-      if (child.exitCode !== null) throw new Error(`clipboard owner ended: ${errors}`);
-      return output.includes('owned');
-    });
-  } catch (error) {
-    await stop();
-    throw error;
-  }
+  const { stop } = await startHelperProgram(OWNER, [file, type], { what: 'the clipboard owner', readyWord: 'owned' });
   return { stop };
 }

@@ -7,10 +7,10 @@ import { waitFor } from './wait.mjs';
 
 const PROGRAM = fileURLToPath(new URL('./otherProgram.py', import.meta.url));
 
-// Starts the program in `role` ('clipboard' or 'drag') with `argument`;
-// resolves once it is ready with { output(), stop() }.
-export async function startOtherProgram(role, argument) {
-  const child = spawn('/usr/bin/python3', [PROGRAM, role, argument], { stdio: ['ignore', 'pipe', 'pipe'] });
+// Starts a helper program (a Python script beside this file's callers) with
+// `args`; resolves once it prints `readyWord`, with { output(), stop() }.
+export async function startHelperProgram(script, args, { what, readyWord }) {
+  const child = spawn('/usr/bin/python3', [script, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   let errors = '';
   child.stdout.on('data', (chunk) => (output += chunk));
@@ -21,13 +21,19 @@ export async function startOtherProgram(role, argument) {
     await exited;
   };
   try {
-    await waitFor(`the other program (${role})`, () => {
-      if (child.exitCode !== null) throw new Error(`it ended: ${errors}`);
-      return output.includes('ready');
+    await waitFor(what, () => {
+      if (child.exitCode !== null) throw new Error(`${what} ended: ${errors}`);
+      return output.includes(readyWord);
     });
   } catch (error) {
     await stop();
     throw error;
   }
   return { output: () => output, stop };
+}
+
+// Starts the program in `role` ('clipboard' or 'drag') with `argument`;
+// resolves once it is ready with { output(), stop() }.
+export function startOtherProgram(role, argument) {
+  return startHelperProgram(PROGRAM, [role, argument], { what: `the other program (${role})`, readyWord: 'ready' });
 }
